@@ -1,0 +1,53 @@
+// The seam to the OS's file services. Every file operation of a run goes through the
+// active TFileSystem, so tests can inject the failures a real disk cannot show on demand.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TFileSystem {
+public:
+  virtual ~TFileSystem() = default;
+
+  // True only for an existing file; a folder does not count.
+  virtual bool FileExists(const std::u16string& path) = 0;
+  virtual bool FolderExists(const std::u16string& path) = 0;
+  // The file's size in bytes, or nothing when it cannot be measured.
+  virtual std::optional<int64_t> FileSize(const std::u16string& path) = 0;
+  // The whole content of a file. Throws EOsError.
+  virtual std::string ReadFile(const std::u16string& path) = 0;
+  // Opens the file for appending (creating it when missing), writes the bytes, closes
+  // it. Throws EOsError; the file is closed on every path.
+  virtual void AppendToFile(const std::u16string& path, std::string_view bytes) = 0;
+  // Erases a file (DeleteFileW). Throws EOsError.
+  virtual void EraseFile(const std::u16string& path) = 0;
+  // Renames a file; refuses an existing target (MoveFileW). Throws EOsError.
+  virtual void RenameFile(const std::u16string& from, const std::u16string& to) = 0;
+  // Renames a file over an existing target in one step. Throws EOsError.
+  virtual void ReplaceFile(const std::u16string& from, const std::u16string& to) = 0;
+  // Copies a file with its attributes (mode bits), replacing the target (CopyFileW with
+  // fail-if-exists off). Throws EOsError.
+  virtual void CopyFile(const std::u16string& from, const std::u16string& to) = 0;
+};
+
+// The OS's own file services.
+TFileSystem& RealFileSystem();
+
+// The file services the core uses: the real ones unless a test put others in place.
+TFileSystem& FileSystem();
+
+// Puts a file system in place for the lifetime of the object (tests only; not
+// thread-safe against a running worker).
+class TScopedFileSystem {
+public:
+  explicit TScopedFileSystem(TFileSystem& replacement);
+  ~TScopedFileSystem();
+  TScopedFileSystem(const TScopedFileSystem&) = delete;
+  TScopedFileSystem& operator=(const TScopedFileSystem&) = delete;
+
+private:
+  TFileSystem* previous_;
+};

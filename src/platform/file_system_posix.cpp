@@ -1,0 +1,170 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/path.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string Native(const std::u16string& path) { return ToUtf8(NativePath(path)); }
+
+// A move-only file descriptor that is closed on every path.
+class TFd {
+public:
+  explicit TFd(int fd) : fd_(fd) {}
+  ~TFd() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int get() const { return fd_; }
+  // Closes now, so that a failing close is reported.
+  int Close() {
+    int rc = close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view bytes, const std::u16string& path) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      ThrowOsError(written < 0 ? errno : ENOSPC, path);
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+class TPosixFileSystem : public TFileSystem {
+public:
+  bool FileExists(const std::u16string& path) override {
+    struct stat st {};
+    return stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  bool FolderExists(const std::u16string& path) override {
+    struct stat st {};
+    return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  std::optional<int64_t> FileSize(const std::u16string& path) override {
+    struct stat st {};
+    if (stat(Native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return std::nullopt;
+    return static_cast<int64_t>(st.st_size);
+  }
+
+  std::string ReadFile(const std::u16string& path) override {
+    TFd fd(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+      ThrowLastOsError(path);
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      ssize_t got = read(fd.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0)
+        ThrowLastOsError(path);
+      if (got == 0)
+        return content;
+      content.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
+  void AppendToFile(const std::u16string& path, std::string_view bytes) override {
+    TFd fd(open(Native(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+      ThrowLastOsError(path);
+    WriteAll(fd.get(), bytes, path);
+    if (fd.Close() != 0)
+      ThrowLastOsError(path);
+  }
+
+  void EraseFile(const std::u16string& path) override {
+    // DeleteFileW refuses a folder and a read-only file (no write bit at all here).
+    std::string native = Native(path);
+    struct stat st {};
+    if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      ThrowOsError(EISDIR, path);
+    if (stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
+      ThrowOsError(EACCES, path);
+    if (unlink(native.c_str()) != 0)
+      ThrowLastOsError(path);
+  }
+
+  void RenameFile(const std::u16string& from, const std::u16string& to) override {
+    // link + unlink refuses an existing target without a window in which it could
+    // appear between a test and the rename.
+    std::string source = Native(from), target = Native(to);
+    if (link(source.c_str(), target.c_str()) == 0) {
+      if (unlink(source.c_str()) != 0) {
+        int code = errno;
+        unlink(target.c_str());
+        ThrowOsError(code, from);
+      }
+      return;
+    }
+    int code = errno;
+    if (code == EEXIST)
+      ThrowOsError(code, to);
+    // File systems without hard links: test, then rename.
+    struct stat st {};
+    if (lstat(target.c_str(), &st) == 0)
+      ThrowOsError(EEXIST, to);
+    if (rename(source.c_str(), target.c_str()) != 0)
+      ThrowLastOsError(from);
+  }
+
+  void ReplaceFile(const std::u16string& from, const std::u16string& to) override {
+    if (rename(Native(from).c_str(), Native(to).c_str()) != 0)
+      ThrowLastOsError(from);
+  }
+
+  void CopyFile(const std::u16string& from, const std::u16string& to) override {
+    TFd in(open(Native(from).c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+      ThrowLastOsError(from);
+    struct stat st {};
+    if (fstat(in.get(), &st) != 0)
+      ThrowLastOsError(from);
+    TFd out(open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
+    if (out.get() < 0)
+      ThrowLastOsError(to);
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+      ssize_t got = read(in.get(), buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0)
+        ThrowLastOsError(from);
+      if (got == 0)
+        break;
+      WriteAll(out.get(), std::string_view(buffer.data(), static_cast<size_t>(got)), to);
+    }
+    if (fchmod(out.get(), st.st_mode & 07777) != 0)
+      ThrowLastOsError(to);
+    if (out.Close() != 0)
+      ThrowLastOsError(to);
+  }
+};
+
+}  // namespace
+
+TFileSystem& RealFileSystem() {
+  static TPosixFileSystem instance;
+  return instance;
+}

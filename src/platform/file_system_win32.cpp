@@ -1,0 +1,114 @@
+#include "platform/file_system.h"
+
+#include <windows.h>
+
+#include "platform/exception.h"
+
+namespace {
+
+const wchar_t* W(const std::u16string& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); }
+
+// A move-only file handle that is closed on every path.
+class THandle {
+public:
+  explicit THandle(HANDLE h) : h_(h) {}
+  ~THandle() {
+    if (valid())
+      CloseHandle(h_);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+  bool Close() {
+    bool ok = CloseHandle(h_) != 0;
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+private:
+  HANDLE h_;
+};
+
+class TWin32FileSystem : public TFileSystem {
+public:
+  bool FileExists(const std::u16string& path) override {
+    DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool FolderExists(const std::u16string& path) override {
+    DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  std::optional<int64_t> FileSize(const std::u16string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return std::nullopt;
+    return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  }
+
+  std::string ReadFile(const std::u16string& path) override {
+    THandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+      ThrowLastOsError(path);
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+        ThrowLastOsError(path);
+      if (got == 0)
+        return content;
+      content.append(buffer, got);
+    }
+  }
+
+  void AppendToFile(const std::u16string& path, std::string_view bytes) override {
+    THandle file(CreateFileW(W(path), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+      ThrowLastOsError(path);
+    while (!bytes.empty()) {
+      DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+      DWORD written = 0;
+      if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr))
+        ThrowLastOsError(path);
+      if (written == 0)
+        ThrowOsError(ERROR_DISK_FULL, path);
+      bytes.remove_prefix(written);
+    }
+    if (!file.Close())
+      ThrowLastOsError(path);
+  }
+
+  void EraseFile(const std::u16string& path) override {
+    if (!DeleteFileW(W(path)))
+      ThrowLastOsError(path);
+  }
+
+  void RenameFile(const std::u16string& from, const std::u16string& to) override {
+    if (!MoveFileW(W(from), W(to)))
+      ThrowLastOsError(from);
+  }
+
+  void ReplaceFile(const std::u16string& from, const std::u16string& to) override {
+    if (!MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      ThrowLastOsError(from);
+  }
+
+  void CopyFile(const std::u16string& from, const std::u16string& to) override {
+    if (!CopyFileW(W(from), W(to), FALSE))
+      ThrowLastOsError(from);
+  }
+};
+
+}  // namespace
+
+TFileSystem& RealFileSystem() {
+  static TWin32FileSystem instance;
+  return instance;
+}

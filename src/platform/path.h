@@ -1,0 +1,24 @@
+// Path texts: separators, the program's own path, and the file layer's native form.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The separator this platform writes: '\' on Windows, '/' on POSIX.
+char16_t PathSeparator();
+
+// Both '\' and '/' separate folders: a backslash in a manifest entry is a folder
+// separator on every platform.
+bool IsPathSeparator(char16_t c);
+
+// The file-name part of a path (after the last separator).
+std::u16string ExtractFileName(std::u16string_view path);
+
+// The folder part of a path, with its trailing separator (empty when there is none).
+std::u16string ExtractFilePath(std::u16string_view path);
+
+// Full path of the running program's executable file.
+std::u16string ProgramPath();
+
+// The path as the OS wants it: on POSIX each '\' becomes '/'.
+std::u16string NativePath(std::u16string_view path);

@@ -1,0 +1,27 @@
+#include "platform/path.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/text.h"
+
+char16_t PathSeparator() { return u'/'; }
+
+std::u16string ProgramPath() {
+  std::string buffer(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0)
+    ThrowLastOsError(u"/proc/self/exe");
+  buffer.resize(static_cast<size_t>(length));
+  return FromUtf8(buffer);
+}
+
+std::u16string NativePath(std::u16string_view path) {
+  std::u16string out(path);
+  for (char16_t& c : out)
+    if (c == u'\\')
+      c = u'/';
+  return out;
+}

@@ -1,0 +1,46 @@
+// The run log file beside the program: its name and its dated lines.
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "run/exec.h"
+
+std::u16string PadNumber(int64_t value, int64_t width_selector) {
+  int digits = 0;
+  switch (width_selector) {
+    case 100: digits = 2; break;
+    case 1000: digits = 3; break;
+    case 10000: digits = 4; break;
+    case 100000: digits = 5; break;
+    default: digits = 0; break;
+  }
+  std::u16string text = IntToText(value);
+  if (static_cast<int>(text.size()) < digits)
+    text.insert(0, static_cast<size_t>(digits) - text.size(), u'0');
+  return text;
+}
+
+std::u16string MakeRunStamp(const TDateTime& when) {
+  return IntToText(when.Year) + u"-" + PadNumber(when.Month, 100) + u"-" + PadNumber(when.Day, 100) +
+         u"-" + PadNumber(when.Hour, 100) + u"h" + PadNumber(when.Minute, 100) + u"m" +
+         PadNumber(when.Second, 100) + u"s";
+}
+
+std::u16string MakeRunStamp() { return MakeRunStamp(LocalNow()); }
+
+void IncludeBackslash(std::u16string& path) {
+  if (path.empty() || !IsPathSeparator(path.back()))
+    path += PathSeparator();
+}
+
+void TExec::WriteLogFile(const std::u16string& S) {
+  // A line that cannot be written is only missing from the run log: it already
+  // stands in the details log, and the run goes on.
+  try {
+    std::u16string folder = ExtractFilePath(ProgramPath());
+    IncludeBackslash(folder);
+    std::u16string line = DateTimeText(LocalNow()) + u" : " + S + u"\r\n";
+    FileSystem().AppendToFile(folder + FilenameLOG, ToSystemCodePage(line));
+  } catch (...) {
+  }
+}
