@@ -149,8 +149,8 @@ TEST(RunLog, TheDetailsLineIsHandedOverBeforeTheFileLineIsWritten) {
     }
     void EraseFile(const std::u16string&) override {}
     void RenameFile(const std::u16string&, const std::u16string&) override {}
-    void ReplaceFile(const std::u16string&, const std::u16string&) override {}
-    void CopyFile(const std::u16string&, const std::u16string&) override {}
+    void MoveReplacing(const std::u16string&, const std::u16string&) override {}
+    void Copy(const std::u16string&, const std::u16string&) override {}
   } files;
   THeadlessHost host;
   files.host = &host;

@@ -27,10 +27,10 @@ public:
   // Renames a file; refuses an existing target (MoveFileW). Throws EOsError.
   virtual void RenameFile(const std::u16string& from, const std::u16string& to) = 0;
   // Renames a file over an existing target in one step. Throws EOsError.
-  virtual void ReplaceFile(const std::u16string& from, const std::u16string& to) = 0;
+  virtual void MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
   // Copies a file with its attributes (mode bits), replacing the target (CopyFileW with
   // fail-if-exists off). Throws EOsError.
-  virtual void CopyFile(const std::u16string& from, const std::u16string& to) = 0;
+  virtual void Copy(const std::u16string& from, const std::u16string& to) = 0;
 };
 
 // The OS's own file services.

@@ -129,12 +129,12 @@ public:
       ThrowLastOsError(from);
   }
 
-  void ReplaceFile(const std::u16string& from, const std::u16string& to) override {
+  void MoveReplacing(const std::u16string& from, const std::u16string& to) override {
     if (rename(Native(from).c_str(), Native(to).c_str()) != 0)
       ThrowLastOsError(from);
   }
 
-  void CopyFile(const std::u16string& from, const std::u16string& to) override {
+  void Copy(const std::u16string& from, const std::u16string& to) override {
     TFd in(open(Native(from).c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
       ThrowLastOsError(from);

@@ -95,12 +95,12 @@ public:
       ThrowLastOsError(from);
   }
 
-  void ReplaceFile(const std::u16string& from, const std::u16string& to) override {
+  void MoveReplacing(const std::u16string& from, const std::u16string& to) override {
     if (!MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       ThrowLastOsError(from);
   }
 
-  void CopyFile(const std::u16string& from, const std::u16string& to) override {
+  void Copy(const std::u16string& from, const std::u16string& to) override {
     if (!CopyFileW(W(from), W(to), FALSE))
       ThrowLastOsError(from);
   }
