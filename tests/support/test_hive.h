@@ -1,0 +1,18 @@
+// Makes the current user's settings hold exactly what a .reg text says, for one test:
+// on POSIX the hive file under a temporary XDG_CONFIG_HOME, on Windows the key
+// HKEY_CURRENT_USER\Software\Kelvo (replaced, and removed again afterwards).
+#pragma once
+
+#include <string>
+
+class TTestHive {
+public:
+  // `reg_text`: UTF-8 text in the .reg format ("Windows Registry Editor Version 5.00", ...).
+  explicit TTestHive(const std::string& reg_text);
+  ~TTestHive();
+  TTestHive(const TTestHive&) = delete;
+  TTestHive& operator=(const TTestHive&) = delete;
+
+  // Replaces the hive's content with another .reg text.
+  void Load(const std::string& reg_text);
+};
