@@ -30,7 +30,7 @@ std::u16string QuotedString(const std::u16string& text) {
     else if (plain)
       out += c;
     else
-      out += u"#" + IntToText(c);
+      out += u'#', out += IntToText(c);
   }
   if (quoted)
     out += u'\'';

@@ -121,17 +121,18 @@ std::optional<uint32_t> TPeResources::FindEntry(uint32_t directory, const TResou
   if (!named || !numbered)
     return std::nullopt;
   unsigned count = unsigned{*named} + *numbered;
+  // A table that does not fit is damaged as a whole, not read up to where it breaks.
+  if (!Slice(resources_, uint64_t{directory} + 16, uint64_t{8} * count))
+    return std::nullopt;
   for (unsigned i = 0; i < count; ++i) {
     uint64_t entry = uint64_t{directory} + 16 + uint64_t{8} * i;
-    auto name_field = U32(resources_, entry);
-    auto target = U32(resources_, entry + 4);
-    if (!name_field || !target)
-      return std::nullopt;
-    if (!NameMatches(*name_field, name))
+    uint32_t name_field = *U32(resources_, entry);
+    uint32_t target = *U32(resources_, entry + 4);
+    if (!NameMatches(name_field, name))
       continue;
-    if (bool(*target & kHighBit) != want_directory)
+    if (bool(target & kHighBit) != want_directory)
       return std::nullopt;
-    return *target & ~kHighBit;
+    return target & ~kHighBit;
   }
   return std::nullopt;
 }

@@ -142,6 +142,7 @@ TPeImage TPeImageBuilder::Build() const {
       if (resources[i].Type != types[t])
         continue;
       size_t entry = root + name_directory[types[t]] + 16 + 8 * slot++;
+      image.NameEntries.push_back(entry);
       if (auto* id = std::get_if<uint16_t>(&resources[i].Name)) {
         Poke32(out, entry, *id);
         ++numbered;

@@ -13,6 +13,7 @@ struct TPeImage {
   size_t OptionalHeader = 0;
   size_t SectionHeader = 0;           // the one section's table entry
   size_t Resources = 0;               // the root of the resource tree
+  std::vector<size_t> NameEntries;      // each resource's entry in its name directory
   std::vector<size_t> LanguageEntries;  // the entry of each resource's language directory
   std::vector<size_t> DataEntries;      // each resource's data entry
   std::vector<size_t> NameStrings;      // each resource name string (raw-data resources)
