@@ -15,12 +15,13 @@ enum class TToken { End, Identifier, Integer, String, Symbol };
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
+// The value of a digit in base 10 or 16, or -1.
+int DigitValue(char c, int base) {
   if (IsDigit(c))
     return c - '0';
-  if (c >= 'A' && c <= 'F')
+  if (base == 16 && c >= 'A' && c <= 'F')
     return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
+  if (base == 16 && c >= 'a' && c <= 'f')
     return c - 'a' + 10;
   return -1;
 }
@@ -166,7 +167,7 @@ struct TReader::TParser {
       ++At;
     unsigned long long magnitude = 0;
     int digits = 0;
-    for (int d; (d = base == 16 ? HexDigit(Peek()) : (IsDigit(Peek()) ? Peek() - '0' : -1)) >= 0; ++At, ++digits) {
+    for (int d; (d = DigitValue(Peek(), base)) >= 0; ++At, ++digits) {
       if (magnitude > (std::numeric_limits<unsigned long long>::max() - d) / base)
         Fail(u"number out of range");
       magnitude = magnitude * base + d;
@@ -190,7 +191,7 @@ struct TReader::TParser {
           ++At;
         long code = 0;
         int digits = 0;
-        for (int d; (d = base == 16 ? HexDigit(Peek()) : (IsDigit(Peek()) ? Peek() - '0' : -1)) >= 0; ++At, ++digits) {
+        for (int d; (d = DigitValue(Peek(), base)) >= 0; ++At, ++digits) {
           code = code * base + d;
           if (code > 0xFFFF)
             Fail(u"character code out of range");

@@ -29,12 +29,6 @@ public:
   std::optional<std::string_view> Find(const TResourceName& type, const TResourceName& name) const;
 
 private:
-  struct TSection {
-    uint32_t VirtualAddress;
-    uint32_t RawSize;
-    uint32_t RawOffset;
-  };
-
   TPeResources() = default;
   // The file's bytes from a virtual address to the end of its section's stored data.
   std::optional<std::string_view> SectionFrom(uint32_t rva) const;
