@@ -10,24 +10,6 @@ namespace {
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n";
 
-// Every live value as "key path | name | kind | hex data", in order.
-std::vector<std::string> Snapshot(const TRegTree& tree) {
-  std::vector<std::string> lines;
-  for (TRegTree::TKeyId key : tree.Keys()) {
-    lines.push_back("[" + ToUtf8(tree.KeyPath(key)) + "]");
-    for (const TRegValue* value : tree.Values(key)) {
-      std::string hex;
-      for (unsigned char b : value->Data) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        hex += pair;
-      }
-      lines.push_back(ToUtf8(value->Name) + "|" + std::to_string(value->Kind) + "|" + hex);
-    }
-  }
-  return lines;
-}
-
 std::string Utf16Hex(std::u16string_view text) {
   std::string hex;
   for (char16_t c : text) {
@@ -61,7 +43,7 @@ TEST(RegFile, ReadsTheFormsOfValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
     TRegTree tree = ParseRegText(kHeader + "\n[HKEY_CURRENT_USER\\K]\n" + c.Line + "\n");
-    std::vector<std::string> values = Snapshot(tree);
+    std::vector<std::string> values = RegSnapshot(tree);
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[2], c.Expected);
   }
@@ -86,7 +68,7 @@ TEST(RegFile, SectionsMergeAndDeletionsApplyInOrder) {
   std::vector<std::string> expected = {
       "[]", "[Software]", "[Software\\Kelvo]", "First|1|" + Utf16Hex(u"2"), "Second|1|" + Utf16Hex(u"3"),
   };
-  EXPECT_EQ(Snapshot(tree), expected);
+  EXPECT_EQ(RegSnapshot(tree), expected);
 }
 
 TEST(RegFile, RefusesWhatItCannotReadWithTheLine) {
@@ -149,7 +131,7 @@ TEST(RegFile, WritingKeepsEveryValueOfTheFixturesByteExact) {
     SCOPED_TRACE(fixture);
     TRegTree parsed = ParseRegText(HiveFixture(fixture));
     std::string written = WriteRegText(parsed);
-    EXPECT_EQ(Snapshot(ParseRegText(written)), Snapshot(parsed));
+    EXPECT_EQ(RegSnapshot(ParseRegText(written)), RegSnapshot(parsed));
     EXPECT_EQ(WriteRegText(ParseRegText(written)), written);
   }
 }
@@ -188,7 +170,7 @@ TEST(RegFile, WritesTheRegeditForm) {
             "\"Lone\"=hex(1):00,d8,00,00\n"
             "\"ShortDword\"=hex(4):01\n"
             "\"Qword\"=hex(b):00,00,00,00,00,00,00,00\n");
-  EXPECT_EQ(Snapshot(ParseRegText(WriteRegText(tree))), Snapshot(tree));
+  EXPECT_EQ(RegSnapshot(ParseRegText(WriteRegText(tree))), RegSnapshot(tree));
 }
 
 TEST(RegFile, NamesMatchWithoutRegardToCase) {
