@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/exception.h"
+#include "lang/layout_value.h"
 
 namespace {
 
@@ -96,276 +96,186 @@ constexpr std::array<THandlerBinding, 4> kHandlers{{
     {TControlId::ButtonDetails, u"OnClick", u"ButtonDetailsClick"},
 }};
 
-// One failed property: the component stream reader's wording.
-[[noreturn]] void Fail(std::u16string_view component, std::u16string_view property,
-                       std::u16string_view why) {
-  throw Exception(u"Error reading " + std::u16string(component) + u"." + std::u16string(property) +
-                  u": " + std::u16string(why));
+[[noreturn]] void Invalid(const TLayoutValue& value) {
+  throw EReadError(u"invalid property value " + value.ToText());
 }
 
-class TPropertyReader {
-public:
-  TPropertyReader(std::u16string_view component, std::u16string_view property, const TLayoutValue& value)
-      : component_(component), property_(property), value_(value) {}
+int Integer(const TLayoutValue& value) {
+  long long number = value.AsInteger();
+  if (number < INT32_MIN || number > INT32_MAX)
+    Invalid(value);
+  return static_cast<int>(number);
+}
 
-  [[noreturn]] void Invalid() const { Fail(component_, property_, u"Invalid property value"); }
+template <typename Enum, size_t N>
+Enum Choice(const std::array<const char16_t*, N>& names, const TLayoutValue& value) {
+  auto found = FindIdent<Enum>(names, value.AsIdentifier());
+  if (!found)
+    Invalid(value);
+  return *found;
+}
 
-  int Integer() const {
-    const auto* number = std::get_if<int64_t>(&value_);
-    if (!number || *number < INT32_MIN || *number > INT32_MAX)
-      Invalid();
-    return static_cast<int>(*number);
+TColor Color(const TLayoutValue& value) {
+  if (value.Kind() == TLayoutValue::TKind::Integer) {
+    long long number = value.AsInteger();
+    if (number < INT32_MIN || number > UINT32_MAX)
+      Invalid(value);
+    return static_cast<TColor>(number);
   }
-  bool Boolean() const {
-    const auto* flag = std::get_if<bool>(&value_);
-    if (!flag)
-      Invalid();
-    return *flag;
-  }
-  const std::u16string& Text() const {
-    const auto* text = std::get_if<std::u16string>(&value_);
-    if (!text)
-      Invalid();
-    return *text;
-  }
-  const std::u16string& Ident() const {
-    const auto* ident = std::get_if<TLayoutIdent>(&value_);
-    if (!ident)
-      Invalid();
-    return ident->Name;
-  }
-  template <typename Enum, size_t N>
-  Enum Choice(const std::array<const char16_t*, N>& names) const {
-    auto found = FindIdent<Enum>(names, Ident());
-    if (!found)
-      Invalid();
-    return *found;
-  }
-  TColor Color() const {
-    if (const auto* number = std::get_if<int64_t>(&value_)) {
-      if (*number < INT32_MIN || *number > UINT32_MAX)
-        Invalid();
-      return static_cast<TColor>(*number);
-    }
-    for (const auto& [name, color] : kColors)
-      if (SameName(Ident(), name))
-        return color;
-    Invalid();
-  }
-  int Charset() const {
-    if (std::holds_alternative<int64_t>(value_))
-      return Integer();
-    for (const auto& [name, charset] : kCharsets)
-      if (SameName(Ident(), name))
-        return charset;
-    Invalid();
-  }
-  void FontStyle(TFontSpec& font) const {
-    const auto* set = std::get_if<TLayoutSet>(&value_);
-    if (!set)
-      Invalid();
-    TFontSpec styled = font;
-    styled.Bold = styled.Italic = styled.Underline = styled.StrikeOut = false;
-    for (const auto& item : set->Items) {
-      if (SameName(item, u"fsBold"))
-        styled.Bold = true;
-      else if (SameName(item, u"fsItalic"))
-        styled.Italic = true;
-      else if (SameName(item, u"fsUnderline"))
-        styled.Underline = true;
-      else if (SameName(item, u"fsStrikeOut"))
-        styled.StrikeOut = true;
-      else
-        Invalid();
-    }
-    font = styled;
-  }
-  std::u16string Lines() const {
-    const auto* lines = std::get_if<TLayoutStrings>(&value_);
-    if (!lines)
-      Invalid();
-    std::u16string text;
-    for (const auto& line : lines->Items)
-      text += line + u"\r\n";
-    return text;
-  }
+  for (const auto& [name, color] : kColors)
+    if (SameName(value.AsIdentifier(), name))
+      return color;
+  Invalid(value);
+}
 
-private:
-  std::u16string_view component_;
-  std::u16string_view property_;
-  const TLayoutValue& value_;
-};
+int Charset(const TLayoutValue& value) {
+  if (value.Kind() == TLayoutValue::TKind::Integer)
+    return Integer(value);
+  for (const auto& [name, charset] : kCharsets)
+    if (SameName(value.AsIdentifier(), name))
+      return charset;
+  Invalid(value);
+}
+
+void ReadFontStyle(const TLayoutValue& value, TFontSpec& font) {
+  TFontSpec styled = font;
+  styled.Bold = styled.Italic = styled.Underline = styled.StrikeOut = false;
+  for (const auto& item : value.AsSet()) {
+    if (SameName(item, u"fsBold"))
+      styled.Bold = true;
+    else if (SameName(item, u"fsItalic"))
+      styled.Italic = true;
+    else if (SameName(item, u"fsUnderline"))
+      styled.Underline = true;
+    else if (SameName(item, u"fsStrikeOut"))
+      styled.StrikeOut = true;
+    else
+      Invalid(value);
+  }
+  font = styled;
+}
 
 }  // namespace
 
-TFormLayoutTarget::TFormLayoutTarget(TFormView& view) : view_(view) {
-  for (auto& state : fonts_)
-    view_.SetFont(static_cast<TControlId>(&state - fonts_), state.Font);
+TFormLayout::TFormLayout(TFormView& view) : view_(view) {
+  for (int control = 0; control < 4; ++control) {
+    components_[control].Owner = this;
+    components_[control].Control = static_cast<TControlId>(control);
+    view_.SetFont(static_cast<TControlId>(control), fonts_[control].Font);
+  }
   fonts_[static_cast<int>(TControlId::FormUpdater)].ParentFont = false;
 }
 
-bool TFormLayoutTarget::HasComponent(std::u16string_view component) const {
-  return FindComponent(component).has_value();
+TLayoutComponent* TFormLayout::FindControl(std::u16string_view name) {
+  auto found = FindComponent(name);
+  if (!found || *found == TControlId::FormUpdater)
+    return nullptr;
+  return &Component(*found);
 }
 
-void TFormLayoutTarget::SetProperty(std::u16string_view component, std::u16string_view property,
-                                    const TLayoutValue& value) {
-  auto found = FindComponent(component);
-  if (!found)
-    Fail(component, property, u"Component " + std::u16string(component) + u" does not exist");
-  const TControlId id = *found;
-  const bool is_form = id == TControlId::FormUpdater;
-  const TPropertyReader read(component, property, value);
-  auto is = [&](const char16_t* name) { return SameName(property, name); };
-
-  for (const auto& binding : kHandlers) {
-    if (binding.Control == id && is(binding.Event)) {
-      if (!SameName(read.Ident(), binding.Handler))
-        read.Invalid();
-      return;
+bool TFormLayout::SetFontProperty(TControlId control, std::u16string_view name, const TLayoutValue& value) {
+  auto is = [&](const char16_t* property) { return SameName(name, property); };
+  TFontState& state = fonts_[static_cast<int>(control)];
+  TFontSpec font = state.Font;
+  if (is(u"Font.Name"))
+    font.Name = value.AsString();
+  else if (is(u"Font.Height"))
+    font.Height = Integer(value);
+  else if (is(u"Font.Color"))
+    font.Color = Color(value);
+  else if (is(u"Font.Style"))
+    ReadFontStyle(value, font);
+  else if (is(u"Font.Charset"))
+    font.Charset = Charset(value);
+  else
+    return false;
+  view_.SetFont(control, font);
+  state.Font = font;
+  // A control follows the window's font until it is given one of its own.
+  const bool is_form = control == TControlId::FormUpdater;
+  state.ParentFont = is_form;
+  if (is_form) {
+    for (int child = 1; child < 4; ++child) {
+      if (fonts_[child].ParentFont) {
+        fonts_[child].Font = font;
+        view_.SetFont(static_cast<TControlId>(child), font);
+      }
     }
   }
+  return true;
+}
 
-  static constexpr std::array<std::pair<const char16_t*, TBound>, 4> kPlaceBounds{{
-      {u"Left", TBound::Left}, {u"Top", TBound::Top}, {u"Width", TBound::Width}, {u"Height", TBound::Height}}};
-  for (const auto& [name, bound] : kPlaceBounds) {
-    if (is(name)) {
-      view_.SetBound(id, bound, read.Integer());
-      return;
+bool TFormLayout::SetProperty(TControlId control, std::u16string_view name, const TLayoutValue& value) {
+  auto is = [&](const char16_t* property) { return SameName(name, property); };
+  const bool is_form = control == TControlId::FormUpdater;
+
+  for (const auto& binding : kHandlers) {
+    if (binding.Control == control && is(binding.Event)) {
+      if (!SameName(value.AsIdentifier(), binding.Handler))
+        Invalid(value);
+      return true;
+    }
+  }
+  static constexpr std::array<std::pair<const char16_t*, TBound>, 4> kPlaceBounds{
+      {{u"Left", TBound::Left}, {u"Top", TBound::Top}, {u"Width", TBound::Width}, {u"Height", TBound::Height}}};
+  for (const auto& [property, bound] : kPlaceBounds) {
+    if (is(property)) {
+      view_.SetBound(control, bound, Integer(value));
+      return true;
     }
   }
   if (is(u"Color")) {
-    view_.SetColor(id, read.Color());
-    return;
+    view_.SetColor(control, Color(value));
+    return true;
   }
-  if (property.size() > 5 && SameName(property.substr(0, 5), u"Font.")) {
-    TFontState& state = fonts_[static_cast<int>(id)];
-    TFontSpec font = state.Font;
-    if (is(u"Font.Name"))
-      font.Name = read.Text();
-    else if (is(u"Font.Height"))
-      font.Height = read.Integer();
-    else if (is(u"Font.Size"))
-      font.Height = -((read.Integer() * 96 + 36) / 72);  // points at 96 pixels per inch
-    else if (is(u"Font.Color"))
-      font.Color = read.Color();
-    else if (is(u"Font.Style"))
-      read.FontStyle(font);
-    else if (is(u"Font.Charset"))
-      font.Charset = read.Charset();
-    else
-      Fail(component, property, u"Property " + std::u16string(property) + u" does not exist");
-    state.Font = font;
-    state.ParentFont = is_form;
-    view_.SetFont(id, font);
-    if (is_form) {
-      for (int child = 1; child < 4; ++child) {
-        if (fonts_[child].ParentFont) {
-          fonts_[child].Font = font;
-          view_.SetFont(static_cast<TControlId>(child), font);
-        }
-      }
-    }
-    return;
-  }
+  if (name.size() > 5 && SameName(name.substr(0, 5), u"Font."))
+    return SetFontProperty(control, name, value);
   if (!is_form && is(u"ParentFont")) {
-    TFontState& state = fonts_[static_cast<int>(id)];
-    state.ParentFont = read.Boolean();
+    TFontState& state = fonts_[static_cast<int>(control)];
+    state.ParentFont = value.AsBoolean();
     if (state.ParentFont) {
       state.Font = fonts_[0].Font;
-      view_.SetFont(id, state.Font);
+      view_.SetFont(control, state.Font);
     }
-    return;
+    return true;
   }
 
   if (is_form) {
     if (is(u"ClientWidth"))
-      view_.SetBound(id, TBound::ClientWidth, read.Integer());
+      view_.SetBound(control, TBound::ClientWidth, Integer(value));
     else if (is(u"ClientHeight"))
-      view_.SetBound(id, TBound::ClientHeight, read.Integer());
+      view_.SetBound(control, TBound::ClientHeight, Integer(value));
     else if (is(u"Caption"))
-      view_.SetCaption(id, read.Text());
+      view_.SetCaption(control, value.AsString());
     else if (is(u"BorderStyle"))
-      view_.SetBorderStyle(read.Choice<TBorderStyle>(kBorderStyles));
+      view_.SetBorderStyle(Choice<TBorderStyle>(kBorderStyles, value));
     else if (is(u"Position"))
-      view_.SetPosition(read.Choice<TPosition>(kPositions));
-    // Without an owner window, no scaling and a creation order of our own, these
-    // properties change nothing here.
+      view_.SetPosition(Choice<TPosition>(kPositions, value));
+    // Without an owner window, scaling or another creation order, these change nothing.
     else if (is(u"PopupMode"))
-      read.Choice<int>(kPopupModes);
+      Choice<int>(kPopupModes, value);
     else if (is(u"OldCreateOrder"))
-      read.Boolean();
+      value.AsBoolean();
     else if (is(u"PixelsPerInch") || is(u"TextHeight"))
-      read.Integer();
+      Integer(value);
     else
-      Fail(component, property, u"Property " + std::u16string(property) + u" does not exist");
-    return;
+      return false;
+    return true;
   }
 
-  const bool is_label = id == TControlId::LabelBottom;
-  const bool is_memo = id == TControlId::MemoLog;
+  const bool is_label = control == TControlId::LabelBottom;
+  const bool is_memo = control == TControlId::MemoLog;
   if (!is_memo && is(u"Caption"))
-    view_.SetCaption(id, read.Text());
+    view_.SetCaption(control, value.AsString());
   else if (is_label && is(u"AutoSize"))
-    view_.SetAutoSize(read.Boolean());
+    view_.SetAutoSize(value.AsBoolean());
   else if (!is_label && is(u"TabOrder"))
-    view_.SetTabOrder(id, read.Integer());
+    view_.SetTabOrder(control, Integer(value));
   else if (is_memo && is(u"ScrollBars"))
-    view_.SetScrollBars(read.Choice<TScrollStyle>(kScrollStyles));
+    view_.SetScrollBars(Choice<TScrollStyle>(kScrollStyles, value));
   else if (is_memo && is(u"WordWrap"))
-    view_.SetWordWrap(read.Boolean());
-  else if (is_memo && is(u"Lines.Strings"))
-    view_.SetLines(read.Lines());
+    view_.SetWordWrap(value.AsBoolean());
   else
-    Fail(component, property, u"Property " + std::u16string(property) + u" does not exist");
-}
-
-const std::vector<TLayoutProperty>& BuiltInFormLayout() {
-  using I = TLayoutIdent;
-  static const std::vector<TLayoutProperty> layout{
-      {u"FormUpdater", u"Left", int64_t{379}},
-      {u"FormUpdater", u"Top", int64_t{348}},
-      {u"FormUpdater", u"BorderStyle", I{u"bsToolWindow"}},
-      {u"FormUpdater", u"Caption", std::u16string(u"Mise à jour....")},
-      {u"FormUpdater", u"ClientHeight", int64_t{60}},
-      {u"FormUpdater", u"ClientWidth", int64_t{352}},
-      {u"FormUpdater", u"Color", I{u"clBtnFace"}},
-      {u"FormUpdater", u"Font.Charset", I{u"DEFAULT_CHARSET"}},
-      {u"FormUpdater", u"Font.Color", I{u"clWindowText"}},
-      {u"FormUpdater", u"Font.Height", int64_t{-11}},
-      {u"FormUpdater", u"Font.Name", std::u16string(u"MS Sans Serif")},
-      {u"FormUpdater", u"Font.Style", TLayoutSet{}},
-      {u"FormUpdater", u"OldCreateOrder", false},
-      {u"FormUpdater", u"PopupMode", I{u"pmExplicit"}},
-      {u"FormUpdater", u"Position", I{u"poScreenCenter"}},
-      {u"FormUpdater", u"OnActivate", I{u"FormActivate"}},
-      {u"FormUpdater", u"OnCloseQuery", I{u"FormCloseQuery"}},
-      {u"FormUpdater", u"OnCreate", I{u"FormCreate"}},
-      {u"FormUpdater", u"PixelsPerInch", int64_t{96}},
-      {u"FormUpdater", u"TextHeight", int64_t{13}},
-      {u"LabelBottom", u"Left", int64_t{9}},
-      {u"LabelBottom", u"Top", int64_t{10}},
-      {u"LabelBottom", u"Width", int64_t{4}},
-      {u"LabelBottom", u"Height", int64_t{13}},
-      {u"LabelBottom", u"Caption", std::u16string(u"''")},
-      {u"ButtonDetails", u"Left", int64_t{4}},
-      {u"ButtonDetails", u"Top", int64_t{32}},
-      {u"ButtonDetails", u"Width", int64_t{73}},
-      {u"ButtonDetails", u"Height", int64_t{25}},
-      {u"ButtonDetails", u"Caption", std::u16string(u">> Détails")},
-      {u"ButtonDetails", u"TabOrder", int64_t{0}},
-      {u"ButtonDetails", u"OnClick", I{u"ButtonDetailsClick"}},
-      {u"MemoLog", u"Left", int64_t{4}},
-      {u"MemoLog", u"Top", int64_t{60}},
-      {u"MemoLog", u"Width", int64_t{345}},
-      {u"MemoLog", u"Height", int64_t{149}},
-      {u"MemoLog", u"ScrollBars", I{u"ssBoth"}},
-      {u"MemoLog", u"TabOrder", int64_t{1}},
-  };
-  return layout;
-}
-
-void ApplyLayout(TFormLayoutTarget& target, const std::vector<TLayoutProperty>& layout) {
-  for (const auto& property : layout)
-    target.SetProperty(property.Component, property.Property, property.Value);
+    return false;
+  return true;
 }

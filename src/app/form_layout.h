@@ -1,56 +1,44 @@
-// The updater window's layout properties, set by name on the existing window and controls,
-// and the built-in layout the window is created from.
+// The updater window's layout properties, set by name on the existing window and its
+// controls through the view.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <array>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 #include "app/form_view.h"
+#include "lang/layout_target.h"
 
-// A property value as a layout writes it.
-struct TLayoutIdent {
-  std::u16string Name;  // clBtnFace, bsToolWindow, poScreenCenter, ButtonDetailsClick ...
-};
-struct TLayoutSet {
-  std::vector<std::u16string> Items;  // [fsBold, fsItalic]
-};
-struct TLayoutStrings {
-  std::vector<std::u16string> Items;  // ('first line' 'second line')
-};
-using TLayoutValue = std::variant<int64_t, bool, std::u16string, TLayoutIdent, TLayoutSet, TLayoutStrings>;
-
-class TFormLayoutTarget {
+class TFormLayout {
 public:
-  explicit TFormLayoutTarget(TFormView& view);
+  explicit TFormLayout(TFormView& view);
+  TFormLayout(const TFormLayout&) = delete;
+  TFormLayout& operator=(const TFormLayout&) = delete;
 
-  // The window is "FormUpdater"; the controls are named as in the layout. Names match
-  // without regard to letter case.
-  bool HasComponent(std::u16string_view component) const;
-  // Sets one property ("Caption", "ClientHeight", "Font.Name", ...). An unknown component
-  // or property, or a value of the wrong kind, raises Exception and changes nothing.
-  void SetProperty(std::u16string_view component, std::u16string_view property,
-                   const TLayoutValue& value);
+  // The window ("FormUpdater") or one of its controls.
+  TLayoutComponent& Component(TControlId control) { return components_[static_cast<int>(control)]; }
+  // A control by its name, without regard to letter case; nullptr for any other name.
+  TLayoutComponent* FindControl(std::u16string_view name);
 
 private:
+  class TComponent final : public TLayoutComponent {
+  public:
+    bool SetProperty(std::u16string_view name, const TLayoutValue& value) override {
+      return Owner->SetProperty(Control, name, value);
+    }
+    TFormLayout* Owner = nullptr;
+    TControlId Control = TControlId::FormUpdater;
+  };
   struct TFontState {
     TFontSpec Font;
     bool ParentFont = true;
   };
+
+  // False for a property the component does not have; EReadError for a value that
+  // does not suit it. Nothing changes then.
+  bool SetProperty(TControlId control, std::u16string_view name, const TLayoutValue& value);
+  bool SetFontProperty(TControlId control, std::u16string_view name, const TLayoutValue& value);
+
   TFormView& view_;
-  TFontState fonts_[4];  // by TControlId
+  std::array<TComponent, 4> components_;  // by TControlId
+  std::array<TFontState, 4> fonts_;
 };
-
-struct TLayoutProperty {
-  std::u16string Component;
-  std::u16string Property;
-  TLayoutValue Value;
-};
-
-// The window as designed: the table the window is created from.
-const std::vector<TLayoutProperty>& BuiltInFormLayout();
-
-// Applies properties in order.
-void ApplyLayout(TFormLayoutTarget& target, const std::vector<TLayoutProperty>& layout);

@@ -1,5 +1,6 @@
 // TFormUpdater: the updater window's behaviour, shared by the platform views: creation,
-// the one run per window, the refused closes, the details button and the run's end.
+// the language switch and the one run per window, the refused closes, the details button
+// and the run's end.
 #pragma once
 
 #include <memory>
@@ -7,18 +8,18 @@
 
 #include "app/form_layout.h"
 #include "app/form_view.h"
+#include "lang/layout_target.h"
 #include "run/updater_window.h"
 
 class TExec;
 class TThread;
 
-class TFormUpdater : public TUpdaterWindow {
+class TFormUpdater : public TUpdaterWindow, public TLayoutForm {
 public:
-  // Creates the window and its controls from the built-in layout, then runs FormCreate.
+  // Creates the window and its controls, reads the layout "TFORMUPDATER" of the program
+  // into them, then runs FormCreate.
   TFormUpdater();
   ~TFormUpdater() override;
-  TFormUpdater(const TFormUpdater&) = delete;
-  TFormUpdater& operator=(const TFormUpdater&) = delete;
 
   // Event handlers; the view calls them on the UI thread.
   void FormCreate();
@@ -33,17 +34,22 @@ public:
   void ShowMessageBox(const std::u16string& text) override;
   void* OwnerHandle() const override;
 
+  // TLayoutForm: layouts set properties on the window and its controls by name.
+  bool SetProperty(std::u16string_view name, const TLayoutValue& value) override;
+  std::vector<std::u16string> ClassChain() const override { return {u"TFormUpdater", u"TForm"}; }
+  TLayoutComponent* FindComponent(std::u16string_view name) override { return layout_->FindControl(name); }
+
   TFormView& View() { return *view_; }
-  // Sets a layout property by name on the window ("FormUpdater") or one of its controls.
-  TFormLayoutTarget& Layout() { return *layout_; }
 
 protected:
   // The worker of a run, created suspended. Tests give it a body of their own.
   virtual TExec* NewExec();
 
 private:
+  void ApplyLanguageSetting();
+
   TExec* Exec = nullptr;  // not owned: it frees itself when it ends
   bool activated_ = false;
   std::unique_ptr<TFormView> view_;
-  std::unique_ptr<TFormLayoutTarget> layout_;
+  std::unique_ptr<TFormLayout> layout_;
 };

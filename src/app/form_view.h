@@ -58,7 +58,6 @@ public:
   virtual void SetScrollBars(TScrollStyle style) = 0;
   virtual TScrollStyle ScrollBars() const = 0;
   virtual void SetWordWrap(bool on) = 0;
-  virtual void SetLines(const std::u16string& text) = 0;  // the whole text, lines joined by CR LF
 
   // Appends one line (or more, for a text with line breaks) at the end of the details
   // log and scrolls it into view, in constant time whatever the log holds.

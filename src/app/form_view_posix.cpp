@@ -178,7 +178,6 @@ public:
   void SetScrollBars(TScrollStyle style) override;
   TScrollStyle ScrollBars() const override { return scroll_bars_; }
   void SetWordWrap(bool on) override;
-  void SetLines(const std::u16string& text) override;
   void AppendLogLine(const std::u16string& text) override;
   std::u16string LogText() const override;
   bool LastLogLineVisible() const override;
@@ -398,7 +397,9 @@ void TFormViewFltk::SetAutoSize(bool on) {
 }
 
 void TFormViewFltk::ApplyMemoStyle() {
-  memo_->wrap_mode(word_wrap_ ? Fl_Text_Display::WRAP_AT_BOUNDS : Fl_Text_Display::WRAP_NONE, 0);
+  // As in the Windows edit control, a horizontal scroll bar turns word wrap off.
+  const bool horizontal = scroll_bars_ == TScrollStyle::ssHorizontal || scroll_bars_ == TScrollStyle::ssBoth;
+  memo_->wrap_mode(word_wrap_ && !horizontal ? Fl_Text_Display::WRAP_AT_BOUNDS : Fl_Text_Display::WRAP_NONE, 0);
   // The toolkit shows each bar only while the text overflows; none is shown for ssNone.
   memo_->scrollbar_width(scroll_bars_ == TScrollStyle::ssNone ? 0 : Fl::scrollbar_size());
   memo_->redraw();
@@ -413,8 +414,6 @@ void TFormViewFltk::SetWordWrap(bool on) {
   word_wrap_ = on;
   ApplyMemoStyle();
 }
-
-void TFormViewFltk::SetLines(const std::u16string& text) { buffer_.text(ToFltkText(text).c_str()); }
 
 void TFormViewFltk::AppendLogLine(const std::u16string& text) {
   buffer_.AppendText(ToFltkText(text) + "\n");

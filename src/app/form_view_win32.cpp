@@ -67,7 +67,6 @@ public:
   void SetScrollBars(TScrollStyle style) override;
   TScrollStyle ScrollBars() const override { return scroll_bars_; }
   void SetWordWrap(bool on) override;
-  void SetLines(const std::u16string& text) override;
   void AppendLogLine(const std::u16string& text) override;
   std::u16string LogText() const override { return WindowText(memo_); }
   bool LastLogLineVisible() const override;
@@ -398,8 +397,6 @@ void TFormViewWin32::SetWordWrap(bool on) {
   word_wrap_ = on;
   CreateMemo(LogText());
 }
-
-void TFormViewWin32::SetLines(const std::u16string& text) { SetWindowTextW(memo_, Wide(text)); }
 
 void TFormViewWin32::AppendLogLine(const std::u16string& text) {
   // Replacing the empty selection at the end appends without rebuilding the text.

@@ -4,12 +4,27 @@
 #include <chrono>
 
 #include "app/application.h"
+#include "lang/layout_value.h"
+#include "lang/resource_module.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/text.h"
+#include "support/test_hive.h"
 #include "window_fixture.h"
 
 namespace {
+
+std::string LanguageHive(const std::string& lang_selected) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Lang]\n"
+         "\"Lang_selected\"=\"\\\"" + lang_selected + "\\\"\"\n";
+}
+
+// Every window test reads the settings of a hive of its own, French unless it says so.
+class UpdaterWindow : public testing::Test {
+protected:
+  ~UpdaterWindow() override { SetResourceModule(ProgramModule()); }
+  TTestHive hive_{LanguageHive("FR")};
+};
 
 constexpr char16_t kErrorStatus[] = u"Erreur : Chemin non trouvé dans la base de registres (ExecPath) !";
 
@@ -26,7 +41,7 @@ struct TGate {
 
 }  // namespace
 
-TEST(UpdaterWindow, IsCreatedFoldedWithTheStatusLineAndTheDetailsButton) {
+TEST_F(UpdaterWindow, IsCreatedFoldedWithTheStatusLineAndTheDetailsButton) {
   TScriptedForm form;
   TFormView& view = form.View();
   EXPECT_EQ(view.Caption(TControlId::FormUpdater), MessageText(65130));
@@ -47,7 +62,7 @@ TEST(UpdaterWindow, IsCreatedFoldedWithTheStatusLineAndTheDetailsButton) {
   SaveScreenshot(view, "folded");
 }
 
-TEST(UpdaterWindow, IsCentredOnTheScreen) {
+TEST_F(UpdaterWindow, IsCentredOnTheScreen) {
   TScriptedForm form;
   form.ShowAndStart();
   TFormView& view = form.View();
@@ -57,7 +72,7 @@ TEST(UpdaterWindow, IsCentredOnTheScreen) {
   EXPECT_NEAR(left + width / 2, ScreenWidth() / 2, 4);
 }
 
-TEST(UpdaterWindow, TheDetailsButtonUnfoldsTheWholeWindowTo245PixelsOnceAndForAll) {
+TEST_F(UpdaterWindow, TheDetailsButtonUnfoldsTheWholeWindowTo245PixelsOnceAndForAll) {
   TScriptedForm form([](TTestExec& exec) {
     exec.ChBottom(u"La mise à jour est en cours ...");
     for (int i = 1; i <= 40; ++i)
@@ -78,9 +93,7 @@ TEST(UpdaterWindow, TheDetailsButtonUnfoldsTheWholeWindowTo245PixelsOnceAndForAl
             view.Bound(TControlId::MemoLog, TBound::Top) + view.Bound(TControlId::MemoLog, TBound::Height))
       << "unfolded, the whole details log is seen";
   EXPECT_TRUE(VerticalScrollBarShown(view));
-#ifdef _WIN32
-  EXPECT_TRUE(HorizontalScrollBarShown(view));
-#endif
+  EXPECT_TRUE(HorizontalScrollBarShown(view)) << "the lines are wider than the log";
   EXPECT_TRUE(view.LastLogLineVisible());
   SaveScreenshot(view, "unfolded");
 
@@ -89,7 +102,7 @@ TEST(UpdaterWindow, TheDetailsButtonUnfoldsTheWholeWindowTo245PixelsOnceAndForAl
   EXPECT_EQ(view.Caption(TControlId::ButtonDetails), u">> Détails");
 }
 
-TEST(UpdaterWindow, EveryCloseIsRefusedWhileTheRunWaitsAndAllowedAfterItsClosingSteps) {
+TEST_F(UpdaterWindow, EveryCloseIsRefusedWhileTheRunWaitsAndAllowedAfterItsClosingSteps) {
   TGate waiting;
   TScriptedForm form([&](TTestExec& exec) {
     exec.ChBottom(MessageText(65157));
@@ -113,7 +126,7 @@ TEST(UpdaterWindow, EveryCloseIsRefusedWhileTheRunWaitsAndAllowedAfterItsClosing
   EXPECT_FALSE(view.Showing());
 }
 
-TEST(UpdaterWindow, ClosesItselfWhenTheRunRestartedTheMainApplication) {
+TEST_F(UpdaterWindow, ClosesItselfWhenTheRunRestartedTheMainApplication) {
   TScriptedForm form([](TTestExec& exec) {
     exec.ChBottom(u"l'application : /opt/kelvo/kelvo.exe va demarrer...");
     exec.FormUpdater.Allowclose = true;
@@ -124,7 +137,7 @@ TEST(UpdaterWindow, ClosesItselfWhenTheRunRestartedTheMainApplication) {
   EXPECT_FALSE(form.View().Showing());
 }
 
-TEST(UpdaterWindow, StaysOpenWithTheErrorAfterAFailedRun) {
+TEST_F(UpdaterWindow, StaysOpenWithTheErrorAfterAFailedRun) {
   TMessageBoxCloser user;
   TScriptedForm form([](TTestExec& exec) {
     exec.FormUpdater.Allowclose = true;
@@ -144,7 +157,7 @@ TEST(UpdaterWindow, StaysOpenWithTheErrorAfterAFailedRun) {
             user.Seen()[0].Texts.end());
 }
 
-TEST(UpdaterWindow, ARepeatedActivationStartsNoSecondRun) {
+TEST_F(UpdaterWindow, ARepeatedActivationStartsNoSecondRun) {
   TMessageBoxCloser user;
   TScriptedForm form([](TTestExec& exec) {
     exec.Shwmess(u"Attention : première boîte");
@@ -161,7 +174,7 @@ TEST(UpdaterWindow, ARepeatedActivationStartsNoSecondRun) {
   EXPECT_EQ(form.WorkersCreated, 1);
 }
 
-TEST(UpdaterWindow, TheStatusLineShowsEachTextAsItIs) {
+TEST_F(UpdaterWindow, TheStatusLineShowsEachTextAsItIs) {
   TScriptedForm form([](TTestExec& exec) {
     exec.ChBottom(u"La mise à jour est en cours ...");
     exec.ChBottom(u"C:\\Kelvo & Co\\@kelvo.exe");
@@ -177,7 +190,7 @@ TEST(UpdaterWindow, TheStatusLineShowsEachTextAsItIs) {
   EXPECT_GT(view.Bound(TControlId::LabelBottom, TBound::Height), 0);
 }
 
-TEST(UpdaterWindow, TheDetailsLogKeepsALongLogWholeWithItsNewestLineInView) {
+TEST_F(UpdaterWindow, TheDetailsLogKeepsALongLogWholeWithItsNewestLineInView) {
   TScriptedForm form;
   form.ShowAndStart();
   ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }));
@@ -197,64 +210,97 @@ TEST(UpdaterWindow, TheDetailsLogKeepsALongLogWholeWithItsNewestLineInView) {
   EXPECT_TRUE(view.LastLogLineVisible());
 }
 
-TEST(UpdaterWindow, LayoutPropertiesAreSetByNameOnTheExistingWindow) {
+TEST_F(UpdaterWindow, LayoutPropertiesAreSetByNameOnTheExistingWindow) {
   TScriptedForm form;
-  TFormLayoutTarget& layout = form.Layout();
   TFormView& view = form.View();
-  layout.SetProperty(u"FormUpdater", u"Caption", std::u16string(u"Updating...."));
-  layout.SetProperty(u"buttondetails", u"caption", std::u16string(u">> Details"));
-  layout.SetProperty(u"MemoLog", u"Lines.Strings", TLayoutStrings{{u"first", u"second"}});
+  ASSERT_NE(form.FindComponent(u"buttondetails"), nullptr);
+  EXPECT_EQ(form.FindComponent(u"PanelTop"), nullptr);
+  EXPECT_EQ(form.FindComponent(u"FormUpdater"), nullptr) << "the window is the root, not one of its controls";
+  EXPECT_TRUE(form.SetProperty(u"Caption", TLayoutValue::String(u"Updating....")));
+  EXPECT_TRUE(form.FindComponent(u"buttondetails")->SetProperty(u"caption", TLayoutValue::String(u">> Details")));
   EXPECT_EQ(view.Caption(TControlId::FormUpdater), u"Updating....");
   EXPECT_EQ(view.Caption(TControlId::ButtonDetails), u">> Details");
-  EXPECT_EQ(view.LogText(), u"first\r\nsecond\r\n");
   // What the layout does not mention keeps its value.
   EXPECT_EQ(view.Bound(TControlId::FormUpdater, TBound::ClientWidth), 352);
   EXPECT_EQ(view.Bound(TControlId::FormUpdater, TBound::ClientHeight), 60);
   EXPECT_EQ(view.Caption(TControlId::LabelBottom), u"''");
 
-  layout.SetProperty(u"FormUpdater", u"ClientHeight", int64_t{100});
+  EXPECT_TRUE(form.SetProperty(u"ClientHeight", TLayoutValue::Integer(100)));
   EXPECT_EQ(view.Bound(TControlId::FormUpdater, TBound::ClientHeight), 100);
-  layout.SetProperty(u"ButtonDetails", u"Left", int64_t{20});
+  EXPECT_TRUE(form.FindComponent(u"ButtonDetails")->SetProperty(u"Left", TLayoutValue::Integer(20)));
   EXPECT_EQ(view.Bound(TControlId::ButtonDetails, TBound::Left), 20);
-  layout.SetProperty(u"MemoLog", u"ScrollBars", TLayoutIdent{u"ssVertical"});
+  form.AppendLogLine(u"first");
+  EXPECT_TRUE(form.FindComponent(u"MemoLog")->SetProperty(u"ScrollBars", TLayoutValue::Identifier(u"ssVertical")));
   EXPECT_EQ(view.ScrollBars(), TScrollStyle::ssVertical);
-  EXPECT_EQ(view.LogText(), u"first\r\nsecond\r\n") << "the log survives a change of scroll bars";
+  EXPECT_EQ(view.LogText(), u"first\r\n") << "the log survives a change of scroll bars";
 }
 
-TEST(UpdaterWindow, ALayoutNamingWhatTheWindowLacksFailsAndChangesNothing) {
+TEST_F(UpdaterWindow, ALayoutValueThatDoesNotSuitItsPropertyFailsAndChangesNothing) {
   TScriptedForm form;
-  TFormLayoutTarget& layout = form.Layout();
   TFormView& view = form.View();
+  EXPECT_FALSE(form.SetProperty(u"Hint", TLayoutValue::String(u"x")));
+  EXPECT_FALSE(form.FindComponent(u"MemoLog")->SetProperty(u"Caption", TLayoutValue::String(u"x")));
   struct TCase {
-    const char16_t* Component;
+    const char16_t* Component;  // nullptr: the window
     const char16_t* Property;
     TLayoutValue Value;
-    const char16_t* Message;
   };
   const TCase cases[] = {
-      {u"PanelTop", u"Caption", std::u16string(u"x"),
-       u"Error reading PanelTop.Caption: Component PanelTop does not exist"},
-      {u"FormUpdater", u"Hint", std::u16string(u"x"), u"Error reading FormUpdater.Hint: Property Hint does not exist"},
-      {u"MemoLog", u"Caption", std::u16string(u"x"), u"Error reading MemoLog.Caption: Property Caption does not exist"},
-      {u"FormUpdater", u"ClientHeight", std::u16string(u"x"),
-       u"Error reading FormUpdater.ClientHeight: Invalid property value"},
-      {u"FormUpdater", u"BorderStyle", TLayoutIdent{u"bsRound"},
-       u"Error reading FormUpdater.BorderStyle: Invalid property value"},
-      {u"ButtonDetails", u"OnClick", TLayoutIdent{u"FormCreate"},
-       u"Error reading ButtonDetails.OnClick: Invalid property value"},
-      {u"FormUpdater", u"Font.Style", TLayoutSet{{u"fsBold", u"fsBlinking"}},
-       u"Error reading FormUpdater.Font.Style: Invalid property value"},
+      {nullptr, u"ClientHeight", TLayoutValue::String(u"x")},
+      {nullptr, u"BorderStyle", TLayoutValue::Identifier(u"bsRound")},
+      {nullptr, u"Font.Style", TLayoutValue::Set({u"fsBold", u"fsBlinking"})},
+      {nullptr, u"Color", TLayoutValue::Identifier(u"clPaleGreen")},
+      {u"ButtonDetails", u"OnClick", TLayoutValue::Identifier(u"FormCreate")},
+      {u"LabelBottom", u"Caption", TLayoutValue::Integer(3)},
   };
   for (const TCase& c : cases) {
-    try {
-      layout.SetProperty(c.Component, c.Property, c.Value);
-      ADD_FAILURE() << "no failure for " << ToUtf8(c.Property);
-    } catch (const Exception& failure) {
-      EXPECT_EQ(failure.Message(), c.Message);
-    }
+    TLayoutComponent* component = c.Component ? form.FindComponent(c.Component) : &form;
+    EXPECT_THROW(component->SetProperty(c.Property, c.Value), EReadError) << ToUtf8(c.Property);
   }
-  EXPECT_FALSE(layout.HasComponent(u"PanelTop"));
-  EXPECT_TRUE(layout.HasComponent(u"labelbottom"));
   EXPECT_EQ(view.Bound(TControlId::FormUpdater, TBound::ClientHeight), 60);
-  EXPECT_EQ(view.Caption(TControlId::FormUpdater), MessageText(65130));
+  EXPECT_EQ(view.Caption(TControlId::LabelBottom), u"''");
+}
+
+TEST_F(UpdaterWindow, TakesItsLayoutAndMessagesFromTheEnglishModuleWhenTheSettingSaysUS) {
+  hive_.Load(LanguageHive("US"));
+  TScriptedForm form([](TTestExec& exec) {
+    exec.ChBottom(MessageText(65154));
+    exec.Log(MessageText(65152) + u"/opt/kelvo/]");
+    exec.Log(MessageText(65153) + u"/home/ann/Downloads/]");
+    exec.Log(MessageText(65147));
+    exec.FormUpdater.Allowclose = true;
+  });
+  form.ShowAndStart();
+  ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }));
+  TFormView& view = form.View();
+  EXPECT_EQ(view.Caption(TControlId::FormUpdater), u"Updating....") << "the module's layout, not message 65130";
+  EXPECT_EQ(view.Caption(TControlId::ButtonDetails), u">> Details");
+  EXPECT_NE(MessageText(65154), BuiltInTexts().Text(65154)) << "the run's texts come from the module";
+  EXPECT_EQ(view.Caption(TControlId::LabelBottom), MessageText(65154));
+  EXPECT_EQ(view.Bound(TControlId::FormUpdater, TBound::ClientHeight), 60);
+  ClickDetailsButton(view);
+  SaveScreenshot(view, "english");
+}
+
+TEST_F(UpdaterWindow, OnlyExactlyUSSwitchesTheLanguage) {
+  for (const char* setting : {"us", "US ", " US", "", "EN"}) {
+    hive_.Load(LanguageHive(setting));
+    TScriptedForm form;
+    form.ShowAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }));
+    EXPECT_EQ(form.View().Caption(TControlId::FormUpdater), BuiltInTexts().Text(65130)) << "[" << setting << "]";
+    EXPECT_EQ(form.View().Caption(TControlId::ButtonDetails), u">> Détails") << "[" << setting << "]";
+  }
+}
+
+TEST_F(UpdaterWindow, ARepeatedActivationDoesNotApplyTheLanguageAgain) {
+  hive_.Load(LanguageHive("US"));
+  TScriptedForm form;
+  form.ShowAndStart();
+  ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }));
+  ASSERT_EQ(form.View().Caption(TControlId::ButtonDetails), u">> Details");
+  form.FindComponent(u"ButtonDetails")->SetProperty(u"Caption", TLayoutValue::String(u"changed since"));
+  form.FormActivate();
+  EXPECT_EQ(form.View().Caption(TControlId::ButtonDetails), u"changed since");
+  EXPECT_EQ(form.WorkersCreated, 1);
 }
