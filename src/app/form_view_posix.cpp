@@ -201,11 +201,11 @@ private:
   void RedrawNow();
 
   TFormUpdater& form_;
-  TFormWindow* window_;  // owns the controls
+  TLogBuffer buffer_;  // outlives the editor that shows it
+  std::unique_ptr<TFormWindow> window_;  // owns the controls
   TStatusLabel* label_;
   Fl_Button* button_;
   TMemoEditor* memo_;
-  TLogBuffer buffer_;
   std::array<TColor, 4> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow};
   std::array<int, 4> tab_orders_{-1, -1, 0, 1};
   TPosition position_ = TPosition::poDesigned;
@@ -224,7 +224,7 @@ int TFormWindow::handle(int event) {
 
 TFormViewFltk::TFormViewFltk(TFormUpdater& form) : form_(form) {
   fl_open_display();
-  window_ = new TFormWindow(*this);
+  window_ = std::make_unique<TFormWindow>(*this);
   window_->begin();
   label_ = new TStatusLabel();
   button_ = new Fl_Button(4, 32, 73, 25);
@@ -243,13 +243,11 @@ TFormViewFltk::TFormViewFltk(TFormUpdater& form) : form_(form) {
 TFormViewFltk::~TFormViewFltk() {
   MainThreadQueue().Bind(nullptr);
   Fl::remove_timeout(&ActivateNow, this);
-  // The editor lets go of the buffer, which outlives it.
-  delete window_;
 }
 
 Fl_Widget* TFormViewFltk::Widget(TControlId control) const {
   switch (control) {
-    case TControlId::FormUpdater: return window_;
+    case TControlId::FormUpdater: return window_.get();
     case TControlId::LabelBottom: return label_;
     case TControlId::ButtonDetails: return button_;
     case TControlId::MemoLog: return memo_;
@@ -328,7 +326,7 @@ void TFormViewFltk::SetBorderStyle(TBorderStyle style) {
   // widget cannot be resized by the user.
   window_->border(style != TBorderStyle::bsNone);
   const bool sizeable = style == TBorderStyle::bsSizeable || style == TBorderStyle::bsSizeToolWin;
-  window_->resizable(sizeable ? window_ : nullptr);
+  window_->resizable(sizeable ? window_.get() : nullptr);
   if (!sizeable)
     window_->size_range(window_->w(), window_->h(), window_->w(), window_->h());
   else

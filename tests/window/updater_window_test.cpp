@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 
 #include "app/application.h"
 #include "lang/layout_value.h"
@@ -9,6 +10,9 @@
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/text.h"
+#include "support/built_modules.h"
+#include "support/pe_image_builder.h"
+#include "support/temp_dir.h"
 #include "support/test_hive.h"
 #include "window_fixture.h"
 
@@ -303,4 +307,50 @@ TEST_F(UpdaterWindow, ARepeatedActivationDoesNotApplyTheLanguageAgain) {
   form.FormActivate();
   EXPECT_EQ(form.View().Caption(TControlId::ButtonDetails), u"changed since");
   EXPECT_EQ(form.WorkersCreated, 1);
+}
+
+namespace {
+
+// Puts another file in the place of the language module built beside the test program,
+// and the built one back afterwards.
+class TReplacedLanguageModule {
+public:
+  explicit TReplacedLanguageModule(const std::string& bytes)
+      : module_(ToFsPath(BuiltModule(u"update_window_tests.ENU"))), kept_(module_.string() + ".kept") {
+    std::filesystem::rename(module_, kept_);
+    WriteBytes(module_, bytes);
+  }
+  ~TReplacedLanguageModule() {
+    SetResourceModule(ProgramModule());  // lets go of the file before it is replaced
+    std::filesystem::remove(module_);
+    std::filesystem::rename(kept_, module_);
+  }
+
+private:
+  std::filesystem::path module_, kept_;
+};
+
+}  // namespace
+
+TEST_F(UpdaterWindow, ALanguageModuleWhoseLayoutCannotBeAppliedStillLetsTheRunGoOn) {
+  hive_.Load(LanguageHive("US"));
+  TReplacedLanguageModule damaged(TPeImageBuilder()
+                                      .Message(65130, u"Updating Kelvo")
+                                      .RawData(u"TFORMUPDATER", "object FormUpdater: TFormUpdater\n"
+                                                                "  Caption = 'Half English'\n"
+                                                                "  object PanelTop: TPanel\n"
+                                                                "    Caption = 'x'\n"
+                                                                "  end\n"
+                                                                "end\n")
+                                      .Build()
+                                      .Bytes);
+  TMessageBoxCloser user;
+  TScriptedForm form([](TTestExec& exec) { exec.FormUpdater.Allowclose = true; });
+  form.ShowAndStart();
+  ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); })) << "the update is not held up by the language";
+  EXPECT_TRUE(user.Seen().empty()) << "no message box waits for the user";
+  const std::u16string log = form.View().LogText();
+  EXPECT_NE(log.find(u"PanelTop"), std::u16string::npos) << ToUtf8(log);
+  CloseAsTheUser(form.View());
+  EXPECT_FALSE(form.View().Showing()) << "the window can be closed after the run";
 }
