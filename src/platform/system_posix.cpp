@@ -109,10 +109,14 @@ int SpawnDetached(const std::string& program, const std::string& argument,
                           : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   if (error != 0)
     return LaunchCodeOf(error);
-  std::thread([pid] {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (...) {
+    // No thread to spare: the ended child waits as a zombie until the updater ends.
+  }
   return 42;  // any value above 32 means started
 }
 
