@@ -2,11 +2,10 @@
 // backup, the restore of the installed file, the dry run and the absorbed failures.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <thread>
+#include <stdexcept>
 
 #include "lang/messages.h"
 #include "platform/exception.h"
@@ -16,6 +15,7 @@
 #include "platform/text.h"
 #include "run/exec.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/headless_host.h"
 #include "support/hooked_file_system.h"
 #include "support/temp_dir.h"
@@ -243,9 +243,8 @@ public:
   explicit THeldFile(const std::u16string& path)
       : stop_(path + u".stop"),
         holder_(ExtractFilePath(ProgramPath()) + u"file_holder.exe", {path, path + u".ready", stop_}) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(ToFsPath(path + u".ready")) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!Eventually([&] { return fs::exists(ToFsPath(path + u".ready")); }))
+      throw std::runtime_error("the file holder did not start");
     fs::remove(ToFsPath(path + u".ready"));
   }
   ~THeldFile() {

@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "run/exec.h"
+#include "support/eventually.h"
 #include "support/headless_host.h"
 #include "support/kelvo_standin.h"
 #include "support/open_handles.h"
@@ -50,17 +51,6 @@ public:
 std::u16string WithoutBackslashes(std::u16string path) {
   std::erase(path, u'\\');
   return path;
-}
-
-// Other suites may run a stand-in named kelvo.exe at the same moment; each ends soon.
-bool BecomesFalse(const std::function<bool()>& probe) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (probe()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return true;
 }
 
 }  // namespace
@@ -106,7 +96,8 @@ TEST(MainAppProbe, AnswersFalseOnceTheMainApplicationHasEnded) {
     ASSERT_TRUE(kelvo.Stop());
   }
   EXPECT_FALSE(System().NamedMarkerExists(WithoutBackslashes(path)));
-  EXPECT_TRUE(BecomesFalse([&] { return IsMainAppRunning(path); }));
+  // Other suites may run a stand-in named kelvo.exe at the same moment; each ends soon.
+  EXPECT_TRUE(Eventually([&] { return !IsMainAppRunning(path); }));
 }
 
 TEST(MainAppProbe, ProcessListMatchesLongNamesAndForgetsEndedProcesses) {

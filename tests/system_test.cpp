@@ -13,6 +13,7 @@
 #include "platform/named_marker.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "support/eventually.h"
 #include "support/kelvo_standin.h"
 #include "support/temp_dir.h"
 
@@ -36,16 +37,6 @@ namespace {
 std::u16string MarkerNameOf(std::u16string path) {
   std::erase(path, u'\\');
   return path;
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 }  // namespace

@@ -73,6 +73,19 @@ private:
   bool committed_ = false;
 };
 
+// The message of the failure being handled; called inside a catch block.
+std::u16string FailureMessage() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return FromUtf8(e.what());
+  } catch (...) {
+    return u"";
+  }
+}
+
 }  // namespace
 
 void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string& FileNameDest) {
@@ -150,12 +163,8 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
       files.RenameFile(B, D);
       Log(MessageText(65185) + D);
     }
-  } catch (const Exception& e) {
-    Log(S + MessageText(65122) + e.Message());
-  } catch (const std::exception& e) {
-    Log(S + MessageText(65122) + FromUtf8(e.what()));
   } catch (...) {
-    Log(S + MessageText(65122));
+    Log(S + MessageText(65122) + FailureMessage());
   }
 }
 
@@ -171,11 +180,7 @@ void TExec::DeleteFile(const std::u16string& FileName) {
     } catch (...) {
       Log(MessageText(65141) + F + MessageText(65142));
     }
-  } catch (const Exception& e) {
-    Log(F + MessageText(65122) + e.Message());
-  } catch (const std::exception& e) {
-    Log(F + MessageText(65122) + FromUtf8(e.what()));
   } catch (...) {
-    Log(F + MessageText(65122));
+    Log(F + MessageText(65122) + FailureMessage());
   }
 }

@@ -1,12 +1,11 @@
 #include "support/kelvo_standin.h"
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/path.h"
 #include "platform/text.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -23,14 +22,8 @@ TStandIn::TStandIn(const std::u16string& folder, const std::u16string& name, boo
   if (!hold_marker)
     arguments.push_back(u"--no-marker");
   process_ = std::make_unique<TChildProcess>(Path, arguments);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(started)) {
-    if (process_->Wait(0) >= 0)
-      throw std::runtime_error("the stand-in ended before it started: " + ToUtf8(Path));
-    if (std::chrono::steady_clock::now() > deadline)
-      throw std::runtime_error("the stand-in did not start: " + ToUtf8(Path));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (!Eventually([&] { return fs::exists(started) || process_->Wait(0) >= 0; }) || !fs::exists(started))
+    throw std::runtime_error("the stand-in did not start: " + ToUtf8(Path));
 }
 
 TStandIn::~TStandIn() { Stop(); }
