@@ -3,7 +3,11 @@
 // HKEY_CURRENT_USER\Software\Kelvo (replaced, and removed again afterwards).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/reg_file.h"
 
 class TTestHive {
 public:
@@ -15,4 +19,15 @@ public:
 
   // Replaces the hive's content with another .reg text.
   void Load(const std::string& reg_text);
+
+private:
+  struct TState;
+  std::unique_ptr<TState> state_;
 };
+
+// The text of a .reg fixture from tests/fixtures/hive.
+std::string HiveFixture(const std::string& file_name);
+
+// Every live key and value of a tree, "[key path]" then "name|kind|hex data" lines, in
+// order: equal snapshots mean byte-exact equal values.
+std::vector<std::string> RegSnapshot(const TRegTree& tree);
