@@ -33,18 +33,19 @@ const std::u16string kDefault64Exe = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
 // between two double quotes.
 std::string RegText(const std::vector<std::pair<std::string, std::u16string>>& folders,
                     const std::vector<std::pair<std::string, long long>>& sizes) {
-  auto escape = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
+  // The stored text is the folder between double quotes; .reg escapes '\' and '"'.
+  auto quoted = [](const std::u16string& folder) {
+    std::string out = "\"\\\"";
+    for (char c : ToUtf8(folder)) {
       if (c == '\\' || c == '"')
         out += '\\';
       out += c;
     }
-    return out;
+    return out.append("\\\"\"");
   };
   std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates]\r\n";
   for (const auto& [name, folder] : folders)
-    reg += "\"" + name + "\"=\"" + escape("\"" + ToUtf8(folder) + "\"") + "\"\r\n";
+    reg += "\"" + name + "\"=" + quoted(folder) + "\r\n";
   reg += "\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates\\files]\r\n";
   for (const auto& [name, size] : sizes)
     reg += "\"" + name + "\"=\"" + std::to_string(size) + "\"\r\n";

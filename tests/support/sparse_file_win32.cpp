@@ -1,6 +1,7 @@
 #include "support/sparse_file.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <stdexcept>
 
