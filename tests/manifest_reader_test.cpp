@@ -29,11 +29,10 @@ using TTexts = std::vector<std::u16string>;
 
 const std::u16string kDefault64Exe = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
 
-// A .reg text quoting a string value the way the main application stores text:
-// between two double quotes.
+// The .reg text of the folder settings and of the recorded sizes.
 std::string RegText(const std::vector<std::pair<std::string, std::u16string>>& folders,
                     const std::vector<std::pair<std::string, long long>>& sizes) {
-  // The stored text is the folder between double quotes; .reg escapes '\' and '"'.
+  // The main application stores text between double quotes; .reg escapes '\' and '"'.
   auto quoted = [](const std::u16string& folder) {
     std::string out = "\"\\\"";
     for (char c : ToUtf8(folder)) {
