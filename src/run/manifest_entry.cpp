@@ -1,7 +1,5 @@
 #include "run/manifest_entry.h"
 
-#include <algorithm>
-
 #include "platform/path.h"
 #include "run/manifest_lines.h"
 
