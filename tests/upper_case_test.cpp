@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "platform/upper_case.h"
@@ -16,14 +15,6 @@ TEST(UpperCase, MakesMarkersEqualWhateverTheirLetterCase) {
 }
 
 TEST(UpperCase, FollowsTheLocaleBeyondAscii) {
-#ifndef _WIN32
-  // towupper follows the C library's locale: take one that knows accented letters.
-  struct TLocaleGuard {
-    std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    ~TLocaleGuard() { std::setlocale(LC_CTYPE, previous.c_str()); }
-  } guard;
-  if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
-    GTEST_SKIP() << "no C.UTF-8 locale";
-#endif
+  // Accented letters are upper-cased even when the program runs in the C locale.
   EXPECT_EQ(LocaleUpperCase(u"[réglages] é"), u"[RÉGLAGES] É");
 }

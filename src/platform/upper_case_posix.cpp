@@ -1,6 +1,9 @@
 #include "platform/upper_case.h"
 
+#include <langinfo.h>
 #include <locale.h>
+
+#include <cstring>
 
 #include <cwctype>
 
@@ -10,6 +13,12 @@ namespace {
 locale_t UserCharacterLocale() {
   static locale_t locale = [] {
     locale_t found = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    // The C locale knows no letter beyond ASCII: take its UTF-8 form, as the text
+    // conversions do.
+    if (found && std::strcmp(nl_langinfo_l(CODESET, found), "ANSI_X3.4-1968") == 0) {
+      freelocale(found);
+      found = static_cast<locale_t>(0);
+    }
     if (!found)
       found = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     return found;
