@@ -106,6 +106,11 @@ public:
       ThrowLastOsError(path);
   }
 
+  void EraseEvenReadOnly(const std::u16string& path) override {
+    if (unlink(Native(path).c_str()) != 0)
+      ThrowLastOsError(path);
+  }
+
   void RenameFile(const std::u16string& from, const std::u16string& to) override {
     // link + unlink refuses an existing target without a window in which it could
     // appear between a test and the rename.
