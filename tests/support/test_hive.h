@@ -3,6 +3,7 @@
 // HKEY_CURRENT_USER\Software\Kelvo (replaced, and removed again afterwards).
 #pragma once
 
+#include <memory>
 #include <string>
 
 class TTestHive {
@@ -15,4 +16,11 @@ public:
 
   // Replaces the hive's content with another .reg text.
   void Load(const std::string& reg_text);
+
+private:
+  struct TState;
+  std::unique_ptr<TState> state_;
 };
+
+// The text of a .reg fixture from tests/fixtures/hive.
+std::string HiveFixture(const std::string& file_name);

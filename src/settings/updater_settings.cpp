@@ -1,0 +1,14 @@
+#include "settings/updater_settings.h"
+
+#include "settings/database_registry.h"
+
+bool ReadSetting(TDatabaseRegistry& store, const TUpdaterSetting& setting, std::u16string& value) {
+  value = setting.TextDefault;
+  return store.ReadValueRegisterDFset(setting.Path, value, setting.Name, setting.TypeVar);
+}
+
+int64_t ReadExpectedSize(TDatabaseRegistry& store, const std::u16string& bare_file_name) {
+  int64_t size = kFileSize.IntegerDefault;
+  store.ReadValueRegisterDFset(kFileSize.Path, size, bare_file_name, kFileSize.TypeVar);
+  return size;
+}

@@ -1,0 +1,71 @@
+#include "support/test_hive.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/reg_file.h"
+#include "platform/text.h"
+
+namespace {
+
+// Every key below HKEY_CURRENT_USER\Software whose name begins with "Kelvo": the product
+// key, and the neighbours that a settings path without its leading backslash names.
+void DeleteProductKeys() {
+  HKEY software;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &software) != ERROR_SUCCESS)
+    return;
+  std::vector<std::wstring> doomed;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(software, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    std::u16string folded = FoldName(std::u16string(reinterpret_cast<char16_t*>(name), length));
+    if (folded.rfind(u"KELVO", 0) == 0)
+      doomed.emplace_back(name, length);
+  }
+  for (const std::wstring& key : doomed)
+    RegDeleteTreeW(software, key.c_str());
+  RegCloseKey(software);
+}
+
+void Import(const TRegTree& tree) {
+  for (TRegTree::TKeyId id : tree.Keys()) {
+    std::u16string path = tree.KeyPath(id);
+    std::u16string folded = FoldName(path);
+    if ((folded.empty() || folded == u"SOFTWARE") && tree.Values(id).empty())
+      continue;  // the keys above the product's
+    if (folded.rfind(u"SOFTWARE\\KELVO", 0) != 0)
+      throw std::runtime_error("a test hive holds keys below HKEY_CURRENT_USER\\Software\\Kelvo* only");
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(path.c_str()), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      throw std::runtime_error("cannot create a key of the test hive: " + ToUtf8(path));
+    for (const TRegValue* value : tree.Values(id)) {
+      LONG rc = RegSetValueExW(key, reinterpret_cast<const wchar_t*>(value->Name.c_str()), 0, value->Kind,
+                               reinterpret_cast<const BYTE*>(value->Data.data()),
+                               static_cast<DWORD>(value->Data.size()));
+      if (rc != ERROR_SUCCESS) {
+        RegCloseKey(key);
+        throw std::runtime_error("cannot set a value of the test hive: " + ToUtf8(value->Name));
+      }
+    }
+    RegCloseKey(key);
+  }
+}
+
+}  // namespace
+
+struct TTestHive::TState {};
+
+TTestHive::TTestHive(const std::string& reg_text) : state_(std::make_unique<TState>()) { Load(reg_text); }
+
+TTestHive::~TTestHive() { DeleteProductKeys(); }
+
+void TTestHive::Load(const std::string& reg_text) {
+  TRegTree tree = ParseRegText(reg_text);
+  DeleteProductKeys();
+  Import(tree);
+}
