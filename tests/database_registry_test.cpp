@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "settings/database_registry.h"
 #include "settings/variant.h"
+#include "support/decimal_separator_scope.h"
 #include "support/regedit_import.h"
 #include "support/test_hive.h"
 
@@ -195,6 +196,7 @@ void CheckReads(const std::vector<TReadCase>& cases) {
 }
 
 TEST(DatabaseRegistry, ReadsEveryEncodingFromTheFixture) {
+  TScopedDecimalSeparator point(u'.');
   TTestHive hive(HiveFixture("value_encodings.reg"));
   CheckReads(EncodingCases());
 }
@@ -202,6 +204,7 @@ TEST(DatabaseRegistry, ReadsEveryEncodingFromTheFixture) {
 #ifdef _WIN32
 // The same fixture as Windows' own importer leaves it gives the same reads.
 TEST(DatabaseRegistry, ReadsTheFixtureAsRegeditImportsIt) {
+  TScopedDecimalSeparator point(u'.');
   TTestHive hive("Windows Registry Editor Version 5.00\n");
   ImportWithRegedit(HiveFixture("value_encodings.reg"));
   CheckReads(EncodingCases());
@@ -295,6 +298,30 @@ TEST(DatabaseRegistry, ShortStringWithADefaultBeyond255Characters) {
   EXPECT_FALSE(store.ReadValueRegister(u"\\Nowhere", u"Quoted", variable, too_long, varShortString));
   EXPECT_EQ(store.ErrorMessage, kNotFound);
   EXPECT_EQ(variable[0], 'z');
+}
+
+TEST(DatabaseRegistry, FloatTextFollowsTheUserDecimalSeparator) {
+  TScopedDecimalSeparator comma(u',');
+  TTestHive hive(HiveFixture("value_encodings.reg"));
+  TDatabaseRegistry store;
+  store.WriteCFGtoRegister(V, 1.5, u"Written");
+  store.WriteCFGtoRegister(V, -2.5e-7, u"WrittenSmall");
+  THive reg;
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\Kelvo\\Values"));
+  EXPECT_EQ(reg.ReadString(u"Written"), u"1,5");
+  EXPECT_EQ(reg.ReadString(u"WrittenSmall"), u"-2,5E-7");
+  reg.CloseKey();
+
+  double number = 0;
+  EXPECT_TRUE(store.ReadValueRegisterDFset(V, &number, u"Written", varDouble));
+  EXPECT_EQ(number, 1.5);
+  EXPECT_TRUE(store.ReadValueRegisterDFset(V, &number, u"WrittenSmall", varDouble));
+  EXPECT_EQ(number, -2.5e-7);
+  EXPECT_TRUE(store.ReadValueRegisterDFset(V, &number, u"FloatComma", varDouble));
+  EXPECT_EQ(number, 1.5);
+  // A text with the other separator does not parse.
+  EXPECT_FALSE(store.ReadValueRegisterDFset(V, &number, u"Float", varDouble));
+  EXPECT_EQ(store.ErrorMessage, Wrapped(V, u"Float : Failed to read." + kUsed));
 }
 
 TEST(DatabaseRegistry, WrittenValuesReadBackUnderTheirCodes) {

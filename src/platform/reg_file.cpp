@@ -147,8 +147,10 @@ public:
     if (!ValidUtf8(text_))
       throw ERegFileError(u"not UTF-8 text");
     std::string_view header;
-    if (!NextLine(header) || TrimRight(header) != kHeader)
+    if (!NextLine(header) || TrimRight(header) != kHeader) {
+      line_number_ = 1;
       Fail(u"the first line is not \"" + FromUtf8(kHeader) + u"\"");
+    }
     std::string_view line;
     while (NextLine(line)) {
       line = TrimLeft(line);
@@ -239,6 +241,9 @@ private:
   }
 
   void Value(std::string_view line) {
+    // Its key is gone or was never named: rewriting the file would lose the value.
+    if (!has_key_)
+      Fail(u"a value outside any section");
     std::u16string name;
     if (line.front() == '@')
       line.remove_prefix(1);
@@ -250,8 +255,7 @@ private:
     line = TrimLeft(line.substr(1));
     if (!line.empty() && line.front() == '-') {
       ExpectEnd(line.substr(1));
-      if (has_key_)
-        tree_.DeleteValue(key_, name);
+      tree_.DeleteValue(key_, name);
       return;
     }
     uint32_t kind;
@@ -298,7 +302,7 @@ private:
     } else {
       Fail(u"a value of unknown form");
     }
-    if (has_key_ && !tree_.SetValue(key_, name, kind, std::move(data)))
+    if (!tree_.SetValue(key_, name, kind, std::move(data)))
       Fail(u"a value name beyond the registry's limits");
   }
 

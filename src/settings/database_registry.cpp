@@ -82,17 +82,17 @@ void TDatabaseRegistry::ReadValueCore(const std::u16string& Path, const std::u16
     suffix = u", Default value used...";
     if (!Reg->ValueExists(N))
       throw EReadFailure(N + u" : value does not exists.");
-    const EReadFailure failed_to_read(N + u" : Failed to read.");
+    auto failed_to_read = [&] { return EReadFailure(N + u" : Failed to read."); };
     auto text = [&] {
       std::optional<std::u16string> stored = Reg->ReadString(N);
       if (!stored)
-        throw failed_to_read;
+        throw failed_to_read();
       return *stored;
     };
     auto decimal = [&] {
       std::optional<int64_t> number = ParseDecimal(text());
       if (!number)
-        throw failed_to_read;
+        throw failed_to_read();
       return *number;
     };
     switch (ReadCode) {
@@ -106,7 +106,7 @@ void TDatabaseRegistry::ReadValueCore(const std::u16string& Path, const std::u16
       case varWord: {
         int64_t number = decimal();
         if (number < INT32_MIN || number > INT32_MAX)
-          throw failed_to_read;
+          throw failed_to_read();
         Output = TVariant(static_cast<int32_t>(number));
         break;
       }
@@ -114,7 +114,7 @@ void TDatabaseRegistry::ReadValueCore(const std::u16string& Path, const std::u16
       case varDouble: {
         std::optional<double> number = ParseFloat(text());
         if (!number)
-          throw failed_to_read;
+          throw failed_to_read();
         Output = TVariant(*number);
         break;
       }
@@ -129,7 +129,7 @@ void TDatabaseRegistry::ReadValueCore(const std::u16string& Path, const std::u16
       case varDate: {
         std::optional<std::string> bytes = Reg->ReadBinary8(N);
         if (!bytes)
-          throw failed_to_read;
+          throw failed_to_read();
         Output = TVariant::OfFloat(varDate, BytesDouble(*bytes));
         break;
       }
@@ -160,7 +160,9 @@ bool TDatabaseRegistry::ReadValueRegister(const std::u16string& Path, const std:
   try {
     TVariant output;
     ReadValueCore(Path, IDString, TypeVar == varShortString ? varString : TypeVar, Default, output);
-    const std::u16string failed = u"Read register for " + Path + IDString;
+    auto failed = [&](const std::u16string& what) {
+      return EReadWriteRegister(u"Read register for " + Path + IDString + what);
+    };
     switch (TypeVar) {
       case varInteger: *static_cast<int32_t*>(Value) = static_cast<int32_t>(output.Integer()); break;
       case varSingle: *static_cast<float*>(Value) = static_cast<float>(output.Float()); break;
@@ -175,17 +177,17 @@ bool TDatabaseRegistry::ReadValueRegister(const std::u16string& Path, const std:
         std::u16string default_text = Default.AsText();
         if (default_text.size() > 255) {
           static_cast<unsigned char*>(Value)[0] = 0;
-          throw EReadWriteRegister(failed + u" Default string too long !");
+          throw failed(u" Default string too long !");
         }
         if (output.Text().size() >= 256) {
           StoreShortString(Value, default_text);
-          throw EReadWriteRegister(failed + u" String too long !");
+          throw failed(u" String too long !");
         }
         StoreShortString(Value, output.Text());
         break;
       }
       default:
-        throw EReadWriteRegister(failed + u" has failed !");
+        throw failed(u" has failed !");
     }
     return true;
   } catch (const Exception& failure) {

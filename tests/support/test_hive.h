@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/reg_file.h"
 
 class TTestHive {
 public:
@@ -24,3 +27,7 @@ private:
 
 // The text of a .reg fixture from tests/fixtures/hive.
 std::string HiveFixture(const std::string& file_name);
+
+// Every live key and value of a tree, "[key path]" then "name|kind|hex data" lines, in
+// order: equal snapshots mean byte-exact equal values.
+std::vector<std::string> RegSnapshot(const TRegTree& tree);
