@@ -132,7 +132,7 @@ protected:
 
   TTempDir dir;
   std::u16string install, download, kelvo64, ascom;
-  TTestHive hive{""};
+  TTestHive hive{"Windows Registry Editor Version 5.00\r\n"};
   THeadlessHost host;
   TRecordingSystem system;
   TScopedSystem scoped_system;
