@@ -174,14 +174,20 @@ TEST(HiveFile, AnEnormousFileIsRefusedWithoutBeingRead) {
   EXPECT_EQ(fs::file_size(HiveFile()), 1ULL << 31);
 }
 
-TEST(HiveFile, AFolderInPlaceOfTheFileFailsCleanly) {
-  TTestHive hive(kEmptyHive);
-  fs::remove(HiveFile());
-  fs::create_directory(HiveFile());
-  TDatabaseRegistry store;
-  store.WriteCFGtoRegister(u"\\Updates", u"C:\\", u"ExecPath");
-  EXPECT_EQ(ReadText(store, u"\\Updates", u"ExecPath"), u"(unread)");
-  EXPECT_TRUE(fs::is_directory(HiveFile()));
+TEST(HiveFile, SomethingOtherThanAFileInItsPlaceFailsCleanly) {
+  for (const char* what : {"folder", "fifo"}) {
+    SCOPED_TRACE(what);
+    TTestHive hive(kEmptyHive);
+    fs::remove(HiveFile());
+    if (std::string(what) == "folder")
+      fs::create_directory(HiveFile());
+    else
+      ASSERT_EQ(mkfifo(HiveFile().c_str(), 0600), 0);
+    TDatabaseRegistry store;
+    store.WriteCFGtoRegister(u"\\Updates", u"C:\\", u"ExecPath");
+    EXPECT_EQ(ReadText(store, u"\\Updates", u"ExecPath"), u"(unread)");
+    EXPECT_FALSE(fs::is_regular_file(HiveFile()));
+  }
 }
 
 }  // namespace

@@ -140,19 +140,13 @@ TEST(RegFile, WritesTheRegeditForm) {
   TRegTree tree;
   TRegTree::TKeyId key;
   ASSERT_TRUE(tree.CreateKey(u"Software\\Kelvo\\Updates", key));
-  auto sz = [](std::u16string_view text) {
-    std::string data;
-    for (char16_t c : text)
-      data += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    return data + std::string(2, '\0');
-  };
-  tree.SetValue(key, u"ExecPath", kRegSz, sz(u"\"C:\\Kelvo\\\""));
-  tree.SetValue(key, u"", kRegSz, sz(u"default"));
+  tree.SetValue(key, u"ExecPath", kRegSz, RegStringData(u"\"C:\\Kelvo\\\""));
+  tree.SetValue(key, u"", kRegSz, RegStringData(u"default"));
   tree.SetValue(key, u"Count", kRegDword, std::string("\x2a\x00\x00\x00", 4));
   tree.SetValue(key, u"Wide", kRegBinary, std::string(30, '\x11'));
-  tree.SetValue(key, u"Lines", kRegSz, sz(u"a\r\nb"));             // a line break: hex
+  tree.SetValue(key, u"Lines", kRegSz, RegStringData(u"a\r\nb"));             // a line break: hex
   tree.SetValue(key, u"NoNul", kRegSz, std::string("a\0", 2));     // no terminating NUL: hex
-  tree.SetValue(key, u"Lone", kRegSz, sz(u"\xD800"));               // lone surrogate: hex
+  tree.SetValue(key, u"Lone", kRegSz, RegStringData(u"\xD800"));               // lone surrogate: hex
   tree.SetValue(key, u"ShortDword", kRegDword, std::string("\x01", 1));
   tree.SetValue(key, u"Qword", 11, std::string(8, '\0'));
   EXPECT_EQ(WriteRegText(tree),

@@ -24,6 +24,9 @@ public:
   virtual void AppendToFile(const std::u16string& path, std::string_view bytes) = 0;
   // Erases a file (DeleteFileW). Throws EOsError.
   virtual void EraseFile(const std::u16string& path) = 0;
+  // Erases a file even when it is read-only: for temporary files of our own, which keep
+  // the mode of what they copied. Throws EOsError.
+  virtual void EraseEvenReadOnly(const std::u16string& path) { EraseFile(path); }
   // Renames a file; refuses an existing target (MoveFileW). Throws EOsError.
   virtual void RenameFile(const std::u16string& from, const std::u16string& to) = 0;
   // Renames a file over an existing target in one step. Throws EOsError.

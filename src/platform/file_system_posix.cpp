@@ -8,34 +8,13 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "platform/fd_posix.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
 namespace {
 
 std::string Native(const std::u16string& path) { return ToUtf8(NativePath(path)); }
-
-// A move-only file descriptor that is closed on every path.
-class TFd {
-public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so that a failing close is reported.
-  int Close() {
-    int rc = close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
-private:
-  int fd_;
-};
 
 void WriteAll(int fd, std::string_view bytes, const std::u16string& path) {
   while (!bytes.empty()) {
@@ -103,6 +82,11 @@ public:
     if (stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
       ThrowOsError(EACCES, path);
     if (unlink(native.c_str()) != 0)
+      ThrowLastOsError(path);
+  }
+
+  void EraseEvenReadOnly(const std::u16string& path) override {
+    if (unlink(Native(path).c_str()) != 0)
       ThrowLastOsError(path);
   }
 

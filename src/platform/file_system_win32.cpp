@@ -90,6 +90,14 @@ public:
       ThrowLastOsError(path);
   }
 
+  void EraseEvenReadOnly(const std::u16string& path) override {
+    DWORD attributes = GetFileAttributesW(W(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesW(W(path), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!DeleteFileW(W(path)))
+      ThrowLastOsError(path);
+  }
+
   void RenameFile(const std::u16string& from, const std::u16string& to) override {
     if (!MoveFileW(W(from), W(to)))
       ThrowLastOsError(from);

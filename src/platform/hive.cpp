@@ -5,16 +5,8 @@ std::optional<std::u16string> THive::ReadString(const std::u16string& name) {
   std::optional<TRegValue> value = ReadValue(name);
   if (!value || (value->Kind != kRegSz && value->Kind != kRegExpandSz))
     return std::nullopt;
-  std::u16string text;
-  const std::string& data = value->Data;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    char16_t c = static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
-                                       static_cast<unsigned char>(data[i + 1]) << 8);
-    if (c == 0)
-      break;
-    text += c;
-  }
-  return text;
+  std::u16string text = RegDataUnits(value->Data);
+  return text.substr(0, text.find(u'\0'));
 }
 
 std::optional<std::string> THive::ReadBinary8(const std::u16string& name) {
@@ -25,14 +17,7 @@ std::optional<std::string> THive::ReadBinary8(const std::u16string& name) {
 }
 
 bool THive::WriteString(const std::u16string& name, const std::u16string& text) {
-  std::string data;
-  data.reserve(text.size() * 2 + 2);
-  for (char16_t c : text) {
-    data += static_cast<char>(c & 0xFF);
-    data += static_cast<char>(c >> 8);
-  }
-  data.append(2, '\0');
-  return WriteValue(name, kRegSz, data);
+  return WriteValue(name, kRegSz, RegStringData(text));
 }
 
 bool THive::WriteBinary(const std::u16string& name, const std::string& bytes) {

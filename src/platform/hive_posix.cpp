@@ -11,33 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/text.h"
+#include "platform/fd_posix.h"
 
 namespace {
 
 // A settings file beyond this is not ours: refusing it bounds what a hostile file costs.
 constexpr off_t kMaxHiveSize = 32 << 20;
-
-class TFd {
-public:
-  explicit TFd(int fd = -1) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting whether the close itself succeeded.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || close(fd) == 0;
-  }
-
-private:
-  int fd_;
-};
 
 // An exclusive advisory lock on the hive's lock file, held for the object's lifetime.
 // The lock file stays: removing it would let two writers lock two different files.
@@ -62,9 +41,9 @@ private:
 // A temporary file beside the hive, removed unless it was renamed over the hive.
 class TTempFile {
 public:
-  explicit TTempFile(const std::string& folder) : path_(folder + "/.registry.reg.XXXXXX") {
-    fd_ = std::make_unique<TFd>(mkostemp(path_.data(), O_CLOEXEC));
-    if (fd_->get() < 0)
+  explicit TTempFile(const std::string& folder)
+      : path_(folder + "/.registry.reg.XXXXXX"), fd_(mkostemp(path_.data(), O_CLOEXEC)) {
+    if (fd_.get() < 0)
       path_.clear();
   }
   ~TTempFile() {
@@ -80,14 +59,14 @@ public:
       return false;
     size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t n = write(fd_->get(), bytes.data() + done, bytes.size() - done);
+      ssize_t n = write(fd_.get(), bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
         return false;
       done += static_cast<size_t>(n);
     }
-    if (fchmod(fd_->get(), mode) != 0 || fsync(fd_->get()) != 0 || !fd_->Close())
+    if (fchmod(fd_.get(), mode) != 0 || fsync(fd_.get()) != 0 || fd_.Close() != 0)
       return false;
     if (rename(path_.c_str(), target.c_str()) != 0)
       return false;
@@ -97,7 +76,7 @@ public:
 
 private:
   std::string path_;
-  std::unique_ptr<TFd> fd_;
+  TFd fd_;
 };
 
 struct TStamp {
@@ -171,18 +150,19 @@ struct THive::TState {
   void Refresh() {
     struct stat st;
     if (stat(File.c_str(), &st) != 0) {
-      TStamp missing{true, true};
-      if ((errno == ENOENT || errno == ENOTDIR) && !Stamp.Same(missing))
-        Replace(TRegTree(), missing, false);
-      else if (errno != ENOENT && errno != ENOTDIR)
+      const TStamp missing{true, true};
+      if (errno != ENOENT && errno != ENOTDIR)
         Replace(TRegTree(), TStamp(), true);
+      else if (!Stamp.Same(missing))
+        Replace(TRegTree(), missing, false);
       return;
     }
     if (Stamp.Same(TStamp::Of(st)))
       return;
-    TFd fd(open(File.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO put in the file's place cannot hang the open.
+    TFd fd(S_ISREG(st.st_mode) ? open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxHiveSize) {
-      Replace(TRegTree(), fd.get() < 0 ? TStamp() : TStamp::Of(st), true);
+      Replace(TRegTree(), TStamp::Of(st), true);
       return;
     }
     TStamp stamp = TStamp::Of(st);
@@ -193,7 +173,7 @@ struct THive::TState {
       if (n < 0 && errno == EINTR)
         continue;
       if (n < 0 || text.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxHiveSize)) {
-        Replace(TRegTree(), TStamp(), true);
+        Replace(TRegTree(), stamp, true);
         return;
       }
       if (n == 0)
@@ -202,7 +182,7 @@ struct THive::TState {
     }
     try {
       Replace(ParseRegText(text), stamp, false);
-    } catch (const ERegFileError&) {
+    } catch (const std::exception&) {  // ERegFileError, or no memory for a hostile file
       Replace(TRegTree(), stamp, true);
     }
   }

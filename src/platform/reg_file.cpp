@@ -58,16 +58,6 @@ bool WritableName(std::u16string_view name) {
   return name.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
 }
 
-std::string Utf16LeBytes(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2 + 2);
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
 bool ValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
@@ -264,8 +254,7 @@ private:
       kind = kRegSz;
       std::u16string text = FromUtf8(QuotedText(line));
       ExpectEnd(line);
-      data = Utf16LeBytes(text);
-      data.append(2, '\0');
+      data = RegStringData(text);
     } else if (StartsWithNoCase(line, "dword:")) {
       kind = kRegDword;
       std::string_view digits = TrimRight(line.substr(6));
@@ -361,14 +350,12 @@ void AppendQuoted(std::string& out, std::u16string_view text) {
 
 // The text of a REG_SZ that a quoted .reg text gives back byte for byte, or false.
 bool QuotableText(const TRegValue& value, std::u16string& text) {
-  const std::string& d = value.Data;
-  if (value.Kind != kRegSz || d.size() < 2 || d.size() % 2 != 0)
+  if (value.Kind != kRegSz || value.Data.size() % 2 != 0)
     return false;
-  text.clear();
-  for (size_t i = 0; i + 2 < d.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(d[i]) | static_cast<unsigned char>(d[i + 1]) << 8);
-  if (d[d.size() - 2] != 0 || d[d.size() - 1] != 0)
+  text = RegDataUnits(value.Data);
+  if (text.empty() || text.back() != 0)
     return false;
+  text.pop_back();
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (c == 0 || c == u'\r' || c == u'\n')
@@ -424,6 +411,25 @@ void AppendValue(std::string& out, const TRegValue& value) {
 }
 
 }  // namespace
+
+std::string RegStringData(std::u16string_view text) {
+  std::string data;
+  data.reserve(text.size() * 2 + 2);
+  for (char16_t c : text) {
+    data += static_cast<char>(c & 0xFF);
+    data += static_cast<char>(c >> 8);
+  }
+  data.append(2, '\0');
+  return data;
+}
+
+std::u16string RegDataUnits(std::string_view data) {
+  std::u16string units;
+  units.reserve(data.size() / 2);
+  for (size_t i = 0; i + 1 < data.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(data[i + 1]) << 8);
+  return units;
+}
 
 std::u16string FoldName(std::u16string_view name) {
   std::u16string folded(name);

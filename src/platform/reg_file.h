@@ -88,6 +88,11 @@ private:
   std::unordered_map<TNameKey, size_t, TNameHash> value_index_;
 };
 
+// REG_SZ data: the text in UTF-16LE and one NUL.
+std::string RegStringData(std::u16string_view text);
+// The UTF-16 units of value data, NULs included (an odd last byte is dropped).
+std::u16string RegDataUnits(std::string_view data);
+
 // Folds a key or value name for comparison without regard to letter case (ASCII and the
 // letters of the Latin, Greek and Cyrillic blocks, as the registry does).
 std::u16string FoldName(std::u16string_view name);

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "platform/main_thread.h"
 
@@ -27,7 +28,6 @@ void TThread::Start() {
   thread_ = std::thread([this] { Run(); });
   // The body may free the object: it must not run before `thread_` is assigned.
   launched_ = true;
-  launched_.notify_all();
 }
 
 void TThread::WaitFor() {
@@ -36,7 +36,10 @@ void TThread::WaitFor() {
 }
 
 void TThread::Run() {
-  launched_.wait(false);
+  // A short spin, not atomic wait: GCC 12's libstdc++ loses wake-ups of atomic wait
+  // where it has no futex (mingw-w64), which left workers hanging under Wine.
+  while (!launched_.load())
+    std::this_thread::yield();
   // No failure may leave the thread's entry: the body's own handler reports run
   // failures, and anything else is dropped here rather than ending the program.
   try {

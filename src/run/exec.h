@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/thread.h"
 #include "run/files_lists.h"
@@ -44,6 +45,14 @@ protected:
 
   // The run log half of Log: one dated line appended; every failure is dropped.
   void WriteLogFile(const std::u16string& S);
+
+private:
+  // The stages of Execute.
+  void ReadFolders(class TDatabaseRegistry& store);
+  void WaitForMainApp(const std::u16string& exe_name);
+  void WarnWhenKelvo64Unknown(TDatabaseRegistry& store);
+  std::u16string ReplaceAndDeleteFiles();  // returns the restart target
+  void Restart(const std::u16string& target);
 };
 
 // "2023-03-05-09h07m03s" for the local clock now.

@@ -70,30 +70,36 @@ std::optional<double> ParseFloat(std::u16string_view text) {
   // [sign] digits [separator digits] [E [sign] digits], with a digit before the exponent.
   char16_t separator = DecimalSeparator();
   std::string ascii;
-  size_t i = 0, n = text.size();
-  if (i < n && (text[i] == u'+' || text[i] == u'-'))
-    ascii += text[i] == u'-' ? "-" : "", ++i;
-  size_t digits = 0;
-  for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
-    ascii += static_cast<char>(text[i]);
-  if (i < n && text[i] == separator) {
-    ascii += '.', ++i;
-    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
+  size_t i = 0;
+  auto take_digits = [&] {
+    size_t count = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++count)
       ascii += static_cast<char>(text[i]);
+    return count;
+  };
+  auto take_sign = [&] {
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+      ascii += static_cast<char>(text[i++]);
+  };
+  take_sign();
+  if (!ascii.empty() && ascii[0] == '+')
+    ascii.clear();  // from_chars takes no '+'
+  size_t digits = take_digits();
+  if (i < text.size() && text[i] == separator) {
+    ascii += '.';
+    ++i;
+    digits += take_digits();
   }
   if (digits == 0)
     return std::nullopt;
-  if (i < n && (text[i] == u'E' || text[i] == u'e')) {
-    ascii += 'e', ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-      ascii += static_cast<char>(text[i++]);
-    size_t exponent_digits = 0;
-    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++exponent_digits)
-      ascii += static_cast<char>(text[i]);
-    if (exponent_digits == 0)
+  if (i < text.size() && (text[i] == u'E' || text[i] == u'e')) {
+    ascii += 'e';
+    ++i;
+    take_sign();
+    if (take_digits() == 0)
       return std::nullopt;
   }
-  if (i != n)
+  if (i != text.size())
     return std::nullopt;
   double value = 0;
   auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);

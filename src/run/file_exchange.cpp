@@ -1,0 +1,186 @@
+// The exchange of one installed file for a new one, keeping a backup, and the deletion
+// of a retired file; both absorb their own failures.
+#include <atomic>
+#include <chrono>
+
+#include "lang/messages.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "run/exec.h"
+#include "run/probes.h"
+
+namespace {
+
+// A copy of the new file under a temporary name in the destination's folder, so that
+// the installed name only ever receives a complete file, by a rename. An uncommitted
+// copy is removed.
+class TStagedFile {
+public:
+  explicit TStagedFile(const std::u16string& destination)
+      : destination_(destination), path_(TemporaryNameBeside(destination)) {}
+  ~TStagedFile() {
+    if (attempted_ && !committed_) {
+      try {
+        if (FileSystem().FileExists(path_))
+          FileSystem().EraseEvenReadOnly(path_);
+      } catch (...) {
+      }
+    }
+  }
+  TStagedFile(const TStagedFile&) = delete;
+  TStagedFile& operator=(const TStagedFile&) = delete;
+
+  bool Attempted() const { return attempted_; }
+
+  // Copies the source; false when the copy failed (a partial copy is removed later).
+  bool Stage(const std::u16string& source) {
+    attempted_ = true;
+    try {
+      FileSystem().Copy(source, path_);
+      staged_ = true;
+    } catch (...) {
+      staged_ = false;
+    }
+    return staged_;
+  }
+
+  // Moves the staged copy to the destination, replacing what is there; false when
+  // nothing was staged or the move failed.
+  bool Commit() {
+    if (!staged_)
+      return false;
+    try {
+      FileSystem().MoveReplacing(path_, destination_);
+      committed_ = true;
+    } catch (...) {
+    }
+    return committed_;
+  }
+
+private:
+  static std::u16string TemporaryNameBeside(const std::u16string& destination) {
+    static std::atomic<unsigned> counter{0};
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return destination + u".~" + IntToText(ticks) + u"-" + IntToText(counter++) + u".tmp";
+  }
+
+  std::u16string destination_;
+  std::u16string path_;
+  bool attempted_ = false;
+  bool staged_ = false;
+  bool committed_ = false;
+};
+
+// The message of the failure being handled; called inside a catch block.
+std::u16string FailureMessage() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return FromUtf8(e.what());
+  } catch (...) {
+    return u"";
+  }
+}
+
+}  // namespace
+
+void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string& FileNameDest) {
+  const std::u16string& S = FileNameOrg;
+  const std::u16string& D = FileNameDest;
+  try {
+    const std::u16string B = D + u".old";
+    TFileSystem& files = FileSystem();
+
+    // The new file is copied beside the installed one before that is touched: a copy
+    // that fails (a full disk) then leaves the installation as it was.
+    TStagedFile staged(D);
+    if (!IsDebugged() && files.FileExists(S))
+      staged.Stage(S);
+
+    // 1. Erase the older backup.
+    if (files.FileExists(B)) {
+      try {
+        Log(MessageText(65155) + B);
+        if (!IsDebugged())
+          files.EraseFile(B);
+        Log(MessageText(65144));
+      } catch (...) {
+        Log(MessageText(65141) + B + MessageText(65142));
+      }
+    }
+
+    // 2. Keep the installed file as the backup.
+    bool moved_to_backup = false;
+    if (files.FileExists(D)) {
+      try {
+        Log(MessageText(65161) + D + MessageText(65162) + B);
+        if (!IsDebugged()) {
+          files.RenameFile(D, B);
+          moved_to_backup = true;
+        }
+        Log(MessageText(65145));
+      } catch (...) {
+        Log(MessageText(65140) + D);
+      }
+    } else {
+      Log(MessageText(65156) + D);
+    }
+
+    // 3. Put the new file in place.
+    bool placed = false;
+    if (files.FileExists(S)) {
+      try {
+        Log(MessageText(65123) + S + u" en " + D);
+        if (IsDebugged()) {
+          Log(MessageText(65124));
+          ++FileCopied;
+        } else {
+          if (!staged.Attempted())
+            staged.Stage(S);
+          placed = staged.Commit();
+          if (placed) {
+            Log(MessageText(65124));
+            ++FileCopied;
+          } else {
+            Log(MessageText(65133) + S + u" en " + D);
+          }
+        }
+        Log(u"OK \r\n");
+      } catch (...) {
+        Log(MessageText(65125) + D);
+      }
+    } else {
+      Log(MessageText(65156) + S);
+    }
+
+    // Without a new file in place, the installed file goes back to its name rather than
+    // leave the installation without it.
+    if (moved_to_backup && !placed && !files.FileExists(D)) {
+      files.RenameFile(B, D);
+      Log(MessageText(65185) + D);
+    }
+  } catch (...) {
+    Log(S + MessageText(65122) + FailureMessage());
+  }
+}
+
+void TExec::DeleteFile(const std::u16string& FileName) {
+  const std::u16string& F = FileName;
+  try {
+    if (!FileSystem().FileExists(F))
+      return;
+    // Erased in a dry run too: a retired file is not one the dry run keeps.
+    try {
+      Log(MessageText(65155) + F);
+      FileSystem().EraseFile(F);
+    } catch (...) {
+      Log(MessageText(65141) + F + MessageText(65142));
+    }
+  } catch (...) {
+    Log(F + MessageText(65122) + FailureMessage());
+  }
+}

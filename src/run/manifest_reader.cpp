@@ -1,0 +1,97 @@
+// The release manifest reader: one section of current_release.txt into source and
+// destination pairs, each source checked for existence and, when asked, for its size.
+#include <exception>
+#include <string>
+
+#include "lang/messages.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "platform/upper_case.h"
+#include "run/exec.h"
+#include "run/file_size_of.h"
+#include "run/manifest_entry.h"
+#include "run/manifest_lines.h"
+#include "settings/database_registry.h"
+#include "settings/updater_settings.h"
+
+namespace {
+
+// Where the 64-bit edition installs itself when it has not recorded its folder.
+constexpr char16_t kDefault64Folder[] = u"C:\\Program Files\\Kelvo_v11\\";
+constexpr char16_t kDefault64Exe[] = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
+
+// Handles one entry line of the section being read; refusals are reported, not raised.
+void AddEntry(TExec& exec, const std::u16string& line, const TEntryFolders& folders,
+              TDatabaseRegistry& store, TfilesLists& lists, bool check_size) {
+  TManifestEntry entry = ResolveEntry(line, folders);
+  if (entry.Outcome == TEntryOutcome::OutsideFolder) {
+    exec.Log(MessageText(65184) + line);
+    return;
+  }
+  if (entry.Outcome == TEntryOutcome::Unresolved || !FileSystem().FileExists(entry.Source)) {
+    exec.Log(MessageText(65129) + entry.Source);
+    return;
+  }
+  std::u16string& destination = entry.Destination;
+  if (check_size) {
+    int64_t expected = ReadExpectedSize(store, BareFileName(entry.SourceName));
+    int64_t measured = FileSizeOf(entry.Source);
+    if (measured != expected) {
+      std::u16string text = FormatText(MessageText(65127), {static_cast<long long>(expected),
+                                                            static_cast<long long>(measured), entry.Source});
+      exec.Shwmess(text);
+      exec.Log(text);
+      return;
+    }
+    // kelvo64@.exe is installed as kelvo.exe.
+    if (size_t marker = destination.find(u"64@."); marker != std::u16string::npos) {
+      exec.Log(MessageText(65134) + destination);
+      destination.erase(marker, 3);
+      exec.Log(MessageText(65135) + destination);
+    }
+  }
+  lists.FileListOrg.push_back(entry.Source);
+  lists.FileListDest.push_back(destination);
+  exec.Log(MessageText(65120) + entry.Source);
+  exec.Log(MessageText(65121) + destination);
+}
+
+}  // namespace
+
+void TExec::LoadLocalFilesToReplace(const std::u16string& Path, const std::u16string& SectionStart,
+                                    const std::u16string& SectionEnd, TfilesLists& Lists, bool CheckSize) {
+  std::u16string failure;
+  try {
+    TDatabaseRegistry store;
+    TEntryFolders folders{Path, Exe_Path, {}, {}};
+    ReadSetting(store, kKelvo64ExePath, folders.Kelvo64);
+    ReadSetting(store, kAscomExePath, folders.Ascom);
+    if (folders.Kelvo64.empty() && FileSystem().FileExists(kDefault64Exe))
+      folders.Kelvo64 = kDefault64Folder;
+
+    const std::u16string start = LocaleUpperCase(SectionStart), end = LocaleUpperCase(SectionEnd);
+    bool inside = false;
+    for (const std::u16string& text : ManifestLines(FileSystem().ReadFile(User_Path + u"current_release.txt"))) {
+      const std::u16string line = TrimText(text);
+      if (!inside && LocaleUpperCase(line) == start) {
+        inside = true;
+        Log(MessageText(65150) + SectionStart);
+      } else if (inside && LocaleUpperCase(line) == end) {
+        inside = false;
+        Log(MessageText(65151) + SectionEnd);
+      } else if (inside && !line.empty()) {
+        AddEntry(*this, line, folders, store, Lists, CheckSize);
+      }
+    }
+    return;
+  } catch (const Exception& e) {
+    failure = e.Message();
+  } catch (const std::exception& e) {
+    failure = FromUtf8(e.what());
+  }
+  // A half-read manifest must not install half a release.
+  Lists.Clear();
+  Shwmess(failure);
+  Log(MessageText(65126) + failure);
+}

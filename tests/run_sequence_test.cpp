@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "lang/messages.h"
+#include "platform/path.h"
+#include "platform/text.h"
+#include "run/exec.h"
+#include "support/headless_host.h"
+#include "support/recording_system.h"
+#include "support/eventually.h"
+#include "support/kelvo_standin.h"
+#include "support/temp_dir.h"
+#include "support/test_hive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A .reg string value holding `text` between the double quotes the store expects.
+std::string RegText(const std::string& name, const std::u16string& text) {
+  std::string data = "\"" + ToUtf8(text) + "\"";
+  std::string escaped;
+  for (char c : data) {
+    if (c == '\\' || c == '"')
+      escaped += '\\';
+    escaped += c;
+  }
+  return "\"" + name + "\"=\"" + escaped + "\"\r\n";
+}
+
+std::string RegSize(const std::string& name, uintmax_t size) {
+  return "\"" + name + "\"=\"" + std::to_string(size) + "\"\r\n";
+}
+
+// An installation, a download folder with its manifest, and the hive that names them.
+class RunSequence : public testing::Test {
+protected:
+  RunSequence()
+      : install(dir.Folder() + u"install" + Sep()),
+        download(dir.Folder() + u"download" + Sep()),
+        kelvo64(dir.Folder() + u"kelvo64" + Sep()),
+        ascom(dir.Folder() + u"ascom" + Sep()),
+        scoped_system(system) {
+    for (const auto& folder : {install, download, kelvo64, ascom})
+      fs::create_directories(ToFsPath(folder));
+  }
+
+  static std::u16string Sep() { return std::u16string(1, PathSeparator()); }
+
+  void Put(const std::u16string& path, const std::string& bytes) {
+    fs::create_directories(ToFsPath(path).parent_path());
+    WriteBytes(ToFsPath(path), bytes);
+  }
+  std::string Get(const std::u16string& path) { return ReadBytes(ToFsPath(path)); }
+  bool Exists(const std::u16string& path) { return fs::exists(ToFsPath(path)); }
+
+  // The hive: the folders, and the sizes of every file now in the download folder.
+  void WriteHive(bool with_exec_path = true, const std::string& extra = "") {
+    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates]\r\n";
+    if (with_exec_path)
+      reg += RegText("ExecPath", install);
+    reg += RegText("FilesPath", download);
+    reg += RegText("kelvo64_exepath", kelvo64);
+    reg += RegText("ASCOM_exepath", ascom);
+    reg += extra;
+    reg += "\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates\\files]\r\n";
+    for (const auto& entry : fs::recursive_directory_iterator(ToFsPath(download)))
+      if (entry.is_regular_file())
+        reg += RegSize(entry.path().filename().string(), entry.file_size());
+    hive.Load(reg);
+  }
+
+  // A release of version 2: the main program (the stand-in), a library in a subfolder,
+  // a 64-bit program, an ASCOM driver, and a file to retire.
+  void MakeRelease(bool with_main_program = true) {
+    Put(install + u"kelvo.exe", ReadBytes(ToFsPath(StandInProgram())));
+    Put(install + u"plugins" + Sep() + u"chart.dll", "chart v1");
+    Put(install + u"plugins" + Sep() + u"old.dll", "old v1");
+    Put(kelvo64 + u"kelvo.exe", "kelvo64 v1");
+    std::string manifest = "Release 2\r\n[LocalFiles]\r\n";
+    if (with_main_program) {
+      Put(download + u"kelvo.exe", ReadBytes(ToFsPath(StandInProgram())));
+      // Downloaded as a program: the exchange keeps a source's mode bits.
+      fs::permissions(ToFsPath(download + u"kelvo.exe"), fs::perms::owner_all, fs::perm_options::add);
+      manifest += "kelvo.exe\r\n";
+    }
+    Put(download + u"plugins" + Sep() + u"chart.dll", "chart v2");
+    Put(download + u"kelvo64@.exe", "kelvo64 v2");
+    Put(download + u"focuser.dll", "focuser v2");
+    manifest += "\"plugins\\chart.dll\"\r\n{KELVO64}kelvo64@.exe\r\n[end]\r\n\r\n"
+                "[ExtraLocalFiles]\r\n{ASCOM}focuser.dll\r\n[END]\r\n"
+                "[DeleteLocalFiles]\r\nplugins\\old.dll\r\n[end]\r\n";
+    Put(download + u"current_release.txt", manifest);
+    WriteHive();
+  }
+
+  // Runs one update on a real worker, the test playing the UI thread, and returns the
+  // texts of its run log.
+  std::vector<std::u16string> RunUpdate() {
+    std::atomic<bool> ended{false};
+    std::u16string log_name;
+    auto* exec = new TExec(host);
+    worker = exec;
+    exec->OnTerminate = [&](TThread* t) {
+      log_name = static_cast<TExec*>(t)->FilenameLOG;
+      ended = true;
+    };
+    exec->Start();
+    EXPECT_TRUE(host.PumpUntil([&] { return ended.load(); }, 120000));
+    worker = nullptr;
+    fs::path log_path = ToFsPath(ExtractFilePath(ProgramPath()) + log_name);
+    std::string content = ReadBytes(log_path);
+    fs::remove(log_path);
+    std::vector<std::u16string> texts;
+    size_t start = 0;
+    while (start < content.size()) {
+      size_t end = content.find("\r\n", start);
+      if (end == std::string::npos)
+        end = content.size();
+      std::u16string line = FromSystemCodePage(content.substr(start, end - start));
+      size_t sep = line.find(u" : ");
+      texts.push_back(sep == std::u16string::npos ? line : line.substr(sep + 3));
+      start = end + 2;
+    }
+    return texts;
+  }
+
+  TTempDir dir;
+  std::u16string install, download, kelvo64, ascom;
+  TTestHive hive{"Windows Registry Editor Version 5.00\r\n"};
+  THeadlessHost host;
+  TRecordingSystem system;
+  TScopedSystem scoped_system;
+  std::atomic<TExec*> worker{nullptr};
+};
+
+}  // namespace
+
+namespace {
+
+std::u16string MarkerOf(const std::u16string& path) {
+  std::u16string name;
+  for (char16_t c : path)
+    if (c != u'\\')
+      name += c;
+  return name;
+}
+
+// Ends a stand-in that the run restarted, so no test leaves a process behind.
+void StopRestarted(const std::u16string& folder) {
+  ASSERT_TRUE(Eventually([&] { return fs::exists(ToFsPath(folder + u"kelvo_started.txt")); }));
+  WriteBytes(ToFsPath(folder + u"kelvo_stop.txt"), "stop");
+  EXPECT_TRUE(Eventually([&] { return !RealSystem().NamedMarkerExists(MarkerOf(folder + u"kelvo.exe")); }));
+}
+
+}  // namespace
+
+TEST_F(RunSequence, AFullUpdateReplacesDeletesRestartsAndClosesTheWindow) {
+  MakeRelease();
+  std::vector<std::u16string> log = RunUpdate();
+
+  // Files: new versions in place, previous ones kept as .old, the retired file gone.
+  std::string standin = ReadBytes(ToFsPath(StandInProgram()));
+  EXPECT_EQ(Get(install + u"kelvo.exe"), standin);
+  EXPECT_EQ(Get(install + u"kelvo.exe.old"), standin);
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v2");
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll.old"), "chart v1");
+  EXPECT_EQ(Get(kelvo64 + u"kelvo.exe"), "kelvo64 v2") << "64@. is dropped from the installed name";
+  EXPECT_EQ(Get(kelvo64 + u"kelvo.exe.old"), "kelvo64 v1");
+  EXPECT_EQ(Get(ascom + u"focuser.dll"), "focuser v2");
+  EXPECT_FALSE(Exists(install + u"plugins" + Sep() + u"old.dll"));
+
+  // The restart: the stand-in in the install folder started and wrote its line.
+  EXPECT_EQ(system.Launches, std::vector<std::u16string>{install + u"kelvo.exe"});
+  StopRestarted(install);
+
+  EXPECT_TRUE(host.Allowclose);
+  EXPECT_TRUE(host.Close_this_app);
+  EXPECT_EQ(host.Status(), MessageText(65136) + install + u"kelvo.exe" + MessageText(65137));
+  EXPECT_TRUE(host.MessageBoxes.empty());
+  EXPECT_EQ(system.Pauses, (std::vector<int>{2000, 2000, 5000, 1000}));
+  EXPECT_EQ(host.StatusTexts.front(), u"La mise à jour est en cours ...");
+
+  const std::u16string main_exe = install + u"kelvo.exe";
+  const std::u16string chart = u"plugins\\chart.dll";  // as the manifest writes it
+  std::vector<std::u16string> expected_start = {
+      u"Chemin de destination: [" + install + u"]",
+      u"Chemin de source : [" + download + u"]",
+      u"N'est pas/plus en cours d'execution : " + main_exe,
+      u"Application \"" + main_exe + u"\" terminée",
+      u"N'est pas/plus en cours d'execution : " + install + u"Kelvo.exe",
+      u"Application \"" + install + u"Kelvo.exe\" terminée",
+  };
+  ASSERT_GE(log.size(), expected_start.size());
+  EXPECT_EQ(std::vector<std::u16string>(log.begin(), log.begin() + expected_start.size()), expected_start);
+  std::vector<std::u16string> expected_end = {
+      u"Effacé : " + install + u"plugins\\old.dll",
+      u"Effacement fichiers terminé",
+      u"Redémarre -> \"" + main_exe + u"\"",
+      u"l'application : " + main_exe + u" va demarrer",
+      u"Fichiers copiés : 4",
+      u"Terminé ....",
+      u"",
+  };
+  ASSERT_GE(log.size(), expected_end.size());
+  EXPECT_EQ(std::vector<std::u16string>(log.end() - expected_end.size(), log.end()), expected_end);
+  // Every exchange is in the log, in manifest order, before the end of the exchanges.
+  auto at = [&](const std::u16string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+  auto copied = [&](const std::u16string& from, const std::u16string& to) {
+    return at(u"Copie le fichier : " + from + u" en " + to);
+  };
+  auto main_copy = copied(download + u"kelvo.exe", main_exe);
+  auto chart_copy = copied(download + chart, install + chart);
+  auto kelvo64_copy = copied(download + u"kelvo64@.exe", kelvo64 + u"kelvo.exe");
+  auto ascom_copy = copied(download + u"focuser.dll", ascom + u"focuser.dll");
+  auto exchanges_done = at(u"Echanges fichiers terminé");
+  EXPECT_LT(main_copy, chart_copy);
+  EXPECT_LT(chart_copy, kelvo64_copy);
+  EXPECT_LT(kelvo64_copy, ascom_copy);
+  EXPECT_LT(ascom_copy, exchanges_done);
+  EXPECT_LT(exchanges_done, static_cast<long>(log.size()));
+}
+
+TEST_F(RunSequence, WaitsWhileTheMainApplicationRunsThenGoesOn) {
+  MakeRelease();
+  TStandIn running(install);
+  // The main application ends after the run has seen it twice.
+  system.OnPause = [&](size_t pauses) {
+    if (pauses == 2)
+      running.Stop();
+  };
+  std::vector<std::u16string> log = RunUpdate();
+  StopRestarted(install);
+
+  const std::u16string main_exe = install + u"kelvo.exe";
+  std::vector<std::u16string> waits(log.begin() + 2, log.begin() + 5);
+  EXPECT_EQ(waits, (std::vector<std::u16string>{u"En cours d'execution : " + main_exe,
+                                                 u"En cours d'execution : " + main_exe,
+                                                 u"N'est pas/plus en cours d'execution : " + main_exe}));
+  EXPECT_EQ(log[5], u"Application \"" + main_exe + u"\" terminée");
+  EXPECT_EQ(std::vector<int>(system.Pauses.begin(), system.Pauses.begin() + 3),
+            (std::vector<int>{2000, 2000, 2000}));
+  EXPECT_TRUE(host.Close_this_app);
+}
+
+TEST_F(RunSequence, AMissingInstallFolderSettingFailsBeforeAnyWait) {
+  MakeRelease();
+  WriteHive(/*with_exec_path=*/false);
+  std::vector<std::u16string> log = RunUpdate();
+
+  const std::u16string message = u"Chemin non trouvé dans la base de registres (ExecPath) !";
+  ASSERT_EQ(message.size(), 56u);
+  EXPECT_EQ(log, (std::vector<std::u16string>{u"Fichiers copiés : 0", u"Terminé ....", u""}));
+  EXPECT_EQ(host.Status(), (u"Erreur : " + message).substr(0, 57) + u"...");
+  EXPECT_EQ(host.Status().size(), 60u);
+  EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{message});
+  EXPECT_TRUE(host.Allowclose);
+  EXPECT_FALSE(host.Close_this_app);
+  EXPECT_TRUE(system.Pauses.empty());
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v1");
+}
+
+TEST_F(RunSequence, AStopRequestedDuringAWaitEndsTheRun) {
+  MakeRelease();
+  TStandIn running(install);
+  system.OnPause = [&](size_t pauses) {
+    if (pauses == 3)
+      worker.load()->Terminate();
+  };
+  std::vector<std::u16string> log = RunUpdate();
+
+  EXPECT_EQ(host.Status(), u"Erreur : Stoppé !");
+  EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{u"Stoppé !"});
+  EXPECT_EQ(system.Pauses.size(), 3u);
+  EXPECT_EQ(std::vector<std::u16string>(log.end() - 3, log.end()),
+            (std::vector<std::u16string>{u"Fichiers copiés : 0", u"Terminé ....", u""}));
+  EXPECT_FALSE(host.Close_this_app);
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v1") << "no file was touched";
+}
+
+TEST_F(RunSequence, AReleaseWithoutTheMainProgramFailsOnTheInstallFolder) {
+  MakeRelease(/*with_main_program=*/false);
+  std::vector<std::u16string> log = RunUpdate();
+
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v2") << "the files were still exchanged";
+  const std::u16string failure = u"N'existe pas : " + install;
+  EXPECT_EQ(std::vector<std::u16string>(log.end() - 5, log.end()),
+            (std::vector<std::u16string>{u"Redémarre -> \"" + install + u"\"", failure,
+                                         u"Fichiers copiés : 3", u"Terminé ....", u""}));
+  EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{failure});
+  EXPECT_TRUE(host.Allowclose);
+  EXPECT_FALSE(host.Close_this_app);
+  EXPECT_TRUE(system.Launches.empty());
+}
+
+TEST_F(RunSequence, ALaunchRefusedWithAccessDeniedIsADownloadError) {
+  MakeRelease();
+  system.LaunchResult = 5;
+  std::vector<std::u16string> log = RunUpdate();
+
+  const std::u16string main_exe = install + u"kelvo.exe";
+  EXPECT_EQ(std::vector<std::u16string>(log.end() - 4, log.end()),
+            (std::vector<std::u16string>{
+                u"Ne peut démarrer l'application : " + main_exe +
+                    u" (5) >>The operating system denied access to the specified file.",
+                u"Fichiers copiés : 4", u"Terminé ....", u""}));
+  const std::u16string failure = u"Ne peut démarrer l'application (Erreur de téléchargement): " + main_exe;
+  EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{failure});
+  EXPECT_EQ(host.Status(), (u"Erreur : " + failure).substr(0, 57) + u"...");
+  EXPECT_TRUE(host.Allowclose);
+  EXPECT_FALSE(host.Close_this_app);
+}
+
+TEST_F(RunSequence, ADryRunChangesNoInstalledFileAndStartsNothing) {
+  MakeRelease();
+  system.Debugger = true;
+  std::vector<std::u16string> log = RunUpdate();
+
+  EXPECT_TRUE(system.Pauses.empty());
+  EXPECT_TRUE(system.Launches.empty());
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v1");
+  EXPECT_FALSE(Exists(install + u"plugins" + Sep() + u"chart.dll.old"));
+  EXPECT_FALSE(Exists(install + u"plugins" + Sep() + u"old.dll")) << "deletion is real in a dry run";
+  EXPECT_EQ(std::vector<std::u16string>(log.end() - 3, log.end()),
+            (std::vector<std::u16string>{u"Fichiers copiés : 4", u"Terminé ....", u""}));
+  EXPECT_TRUE(host.MessageBoxes.empty());
+  EXPECT_EQ(host.Status(), u"");
+  EXPECT_TRUE(host.Allowclose);
+  EXPECT_FALSE(host.Close_this_app);
+}
+
+TEST_F(RunSequence, The64BitWarningShowsOnceWhenTheFolderIsUnknown) {
+  struct Case {
+    bool wow64;
+    bool folder_recorded;
+    size_t warnings;
+  } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+  for (const Case& c : cases) {
+    MakeRelease();
+    if (!c.folder_recorded)
+      WriteHive(true, RegText("kelvo64_exepath", u""));
+    system.Wow64 = c.wow64;
+    host.MessageBoxes.clear();
+    RunUpdate();
+    StopRestarted(install);
+    size_t warnings = std::count(host.MessageBoxes.begin(), host.MessageBoxes.end(), MessageText(65131));
+    EXPECT_EQ(warnings, c.warnings) << "wow64 " << c.wow64 << ", folder recorded " << c.folder_recorded;
+    fs::remove(ToFsPath(install + u"kelvo_stop.txt"));
+    fs::remove(ToFsPath(install + u"kelvo_started.txt"));
+  }
+}

@@ -1,0 +1,10 @@
+#include "support/open_handles.h"
+
+#include <filesystem>
+
+int OpenHandleCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}

@@ -1,0 +1,40 @@
+// The real system services, except where a test takes one over: pauses are recorded
+// instead of waited, and a debugger, the 64-bit answer or a launch result can be injected.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+class TRecordingSystem : public TSystem {
+public:
+  bool IsDebuggerAttached() override {
+    return Debugger ? *Debugger : RealSystem().IsDebuggerAttached();
+  }
+  bool IsWow64Process() override { return Wow64 ? *Wow64 : RealSystem().IsWow64Process(); }
+  bool NamedMarkerExists(const std::u16string& name) override {
+    return RealSystem().NamedMarkerExists(name);
+  }
+  bool ProcessRunning(const std::u16string& exe_name) override {
+    return RealSystem().ProcessRunning(exe_name);
+  }
+  int ShellOpen(void* owner, const std::u16string& file, const std::u16string& folder) override {
+    Launches.push_back(file);
+    return LaunchResult ? *LaunchResult : RealSystem().ShellOpen(owner, file, folder);
+  }
+  void Pause(int ms) override {
+    Pauses.push_back(ms);
+    if (OnPause)
+      OnPause(Pauses.size());
+  }
+
+  std::optional<bool> Debugger;
+  std::optional<bool> Wow64;
+  std::optional<int> LaunchResult;
+  std::vector<int> Pauses;                   // every pause asked for, in ms
+  std::vector<std::u16string> Launches;      // every file launched
+  std::function<void(size_t)> OnPause;       // called with the number of pauses so far
+};
