@@ -48,8 +48,27 @@ void TScriptedForm::ShowAndStart() {
   ASSERT_TRUE(PumpUntil([this] { return WorkersCreated > 0; })) << "the window was never activated";
 }
 
+namespace {
+
+// The whole update run, telling the test when it has ended.
+class TWatchedExec : public TExec {
+public:
+  TWatchedExec(TScriptedForm& form) : TExec(form), form_(form) {}
+  ~TWatchedExec() override {
+    form_.RunLogName = FilenameLOG;
+    form_.WorkerEnded = true;
+  }
+
+private:
+  TScriptedForm& form_;
+};
+
+}  // namespace
+
 TExec* TScriptedForm::NewExec() {
   ++WorkersCreated;
+  if (whole_run_)
+    return new TWatchedExec(*this);
   return new TTestExec(*this, body_, WorkerEnded);
 }
 

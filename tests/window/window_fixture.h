@@ -17,11 +17,13 @@
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 20000);
 void PumpFor(int ms);
 
-// The updater window, whose run is the body the test gives.
+// The updater window, whose run is the body the test gives, or the whole update run.
 class TScriptedForm : public TFormUpdater {
 public:
   using TBody = std::function<void(TTestExec&)>;
   explicit TScriptedForm(TBody body = [](TTestExec&) {}) : body_(std::move(body)) {}
+  struct TWholeRun {};
+  explicit TScriptedForm(TWholeRun) : whole_run_(true) {}
   // Waits for the run: nothing the worker posts may reach a window that is gone.
   ~TScriptedForm() override;
 
@@ -31,12 +33,14 @@ public:
 
   int WorkersCreated = 0;
   std::atomic<bool> WorkerEnded{false};
+  std::u16string RunLogName;  // the whole run's run log, beside the test program
 
 protected:
   TExec* NewExec() override;
 
 private:
   TBody body_;
+  bool whole_run_ = false;
 };
 
 // What a user does, through the window system.
