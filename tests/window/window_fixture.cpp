@@ -53,7 +53,7 @@ namespace {
 // The whole update run, telling the test when it has ended.
 class TWatchedExec : public TExec {
 public:
-  TWatchedExec(TScriptedForm& form) : TExec(form), form_(form) {}
+  explicit TWatchedExec(TScriptedForm& form) : TExec(form), form_(form) {}
   ~TWatchedExec() override {
     form_.RunLogName = FilenameLOG;
     form_.WorkerEnded = true;
