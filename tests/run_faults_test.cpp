@@ -131,20 +131,6 @@ std::string Describe(size_t number, const TFileOperation& operation) {
          (operation.To.empty() ? "" : " -> " + ToUtf8(operation.To));
 }
 
-// Under Wine a run costs far more: there every mutating operation and the first and
-// last line of the run log meet every fault, and every query fails once in three.
-bool InRepresentativeSet(const TReference& reference, size_t number) {
-  if (PathSeparator() != u'\\')
-    return true;
-  const std::string& name = reference.Operations[number].Name;
-  if (name == "FileExists" || name == "FolderExists" || name == "FileSize")
-    return number % 3 == 0;
-  if (name == "AppendToFile")
-    return number == 0 || number + 1 == reference.Operations.size() ||
-           reference.Operations[number - 1].Name != "AppendToFile";
-  return true;
-}
-
 }  // namespace
 
 TEST(RunFaults, EachFileOperationFailingInTurnLeavesTheInstallationWhole) {
@@ -153,8 +139,6 @@ TEST(RunFaults, EachFileOperationFailingInTurnLeavesTheInstallationWhole) {
   TOutcomes outcomes;
   std::map<std::string, int> tried;
   for (size_t number = 0; number < reference.Operations.size(); ++number) {
-    if (!InRepresentativeSet(reference, number))
-      continue;
     const TFileOperation& failing = reference.Operations[number];
     for (TFault fault : FaultsFor(failing.Name)) {
       SCOPED_TRACE(Describe(number, failing) + " fails with " + FaultName(fault));
@@ -192,8 +176,6 @@ TEST(RunFaults, SettingsThatBecomeUnreadableLeaveTheInstallationWhole) {
   TOutcomes outcomes;
   // Number n: unreadable from just before operation n on; the last, before the run.
   for (size_t number = 0; number <= reference.Operations.size(); ++number) {
-    if (number < reference.Operations.size() && !InRepresentativeSet(reference, number))
-      continue;
     SCOPED_TRACE("settings unreadable from operation " + std::to_string(number));
     TFaultRun run;
     std::string broken_hive;
