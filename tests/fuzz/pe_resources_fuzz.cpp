@@ -1,26 +1,70 @@
-// Fuzz target: the PE resource reader of language modules. Every lookup the program makes
-// of a module (its message blocks, its window layout) stays inside the bytes it was given.
+// Fuzz target: the PE resource reader, as the program uses it on a language module file:
+// loaded through the file seam, every message of the catalogue looked up, and its window
+// layout read onto the updater window. Every read stays inside the bytes of the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "lang/component_reader.h"
+#include "lang/language_module.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
 #include "platform/pe_resources.h"
+#include "support/recording_form.h"
+
+namespace {
+
+const std::u16string kModulePath = u"/kelvo/update.ENU";
+
+// The one file there is: the module, holding the fuzzer's input.
+class TModuleFile : public TFileSystem {
+public:
+  std::string Bytes;
+
+  bool FileExists(const std::u16string& path) override { return path == kModulePath; }
+  bool FolderExists(const std::u16string&) override { return false; }
+  std::optional<int64_t> FileSize(const std::u16string& path) override {
+    return path == kModulePath ? std::optional<int64_t>(Bytes.size()) : std::nullopt;
+  }
+  std::string ReadFile(const std::u16string& path) override {
+    if (path != kModulePath)
+      throw Exception(u"no such file");
+    return Bytes;
+  }
+  void AppendToFile(const std::u16string&, std::string_view) override { __builtin_trap(); }
+  void EraseFile(const std::u16string&) override { __builtin_trap(); }
+  void RenameFile(const std::u16string&, const std::u16string&) override { __builtin_trap(); }
+  void MoveReplacing(const std::u16string&, const std::u16string&) override { __builtin_trap(); }
+  void Copy(const std::u16string&, const std::u16string&) override { __builtin_trap(); }
+};
+
+TModuleFile* file;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  file = new TModuleFile;
+  static TScopedFileSystem scoped(*file);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A copy of exactly `size` bytes, so that AddressSanitizer sees any read past the end.
-  const std::string image(reinterpret_cast<const char*>(data), size);
-  auto module = TPeResources::Open(image);
+  file->Bytes.assign(reinterpret_cast<const char*>(data), size);
+  auto module = LoadResourceModule(kModulePath);
   if (!module)
     return 0;
-  // The catalogue's messages 65120 to 65185 sit in string blocks 4071 to 4075.
-  for (uint16_t block_id = 4071; block_id <= 4075; ++block_id)
-    if (auto block = module->Find(kRtString, block_id))
-      for (unsigned index = 0; index < 16; ++index)
-        StringTableEntry(*block, index);
-  module->Find(kRtString, uint16_t{1});
-  module->Find(kRtRcdata, std::u16string(u"TFORMUPDATER"));
-  module->Find(kRtRcdata, std::u16string(u"TFORM"));
-  module->Find(std::u16string(u"RCDATA"), std::u16string(u"tformupdater"));
+  for (TMessageNumber number = 65120; number <= 65185; ++number)
+    module->Text(number);
+  module->Text(0);
+  module->Text(65535);
+  module->RawData(u"TFORM");
+  if (auto layout = module->RawData(u"TFORMUPDATER")) {
+    auto form = MakeUpdaterWindowDouble();
+    try {
+      TAsInheritedReader(*layout).ReadRootComponent(*form);
+    } catch (const Exception&) {
+    }
+  }
   return 0;
 }
