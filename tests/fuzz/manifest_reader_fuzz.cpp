@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates]\r\n"
       << RegText("kelvo64_exepath", kKelvo64) << RegText("ASCOM_exepath", kAscom)
       << "\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates\\files]\r\n"
-         "\"kelvo.exe\"=\"\\\"24\\\"\"\r\n\"chart.dll\"=\"\\\"32\\\"\"\r\n\"kelvo64@.exe\"=\"\\\"27\\\"\"\r\n";
+         "\"kelvo.exe\"=\"24\"\r\n\"chart.dll\"=\"32\"\r\n\"kelvo64@.exe\"=\"27\"\r\n";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   MainThreadQueue().Bind(nullptr);
   files = new TManifestFiles;
