@@ -159,8 +159,8 @@ TEST(RunFaults, EachFileOperationFailingInTurnLeavesTheInstallationWhole) {
       EXPECT_TRUE(run.host.Allowclose);
       outcomes.Count(run);
       ++tried[failing.Name];
-      if (testing::Test::HasFatalFailure() || testing::Test::HasFailure())
-        return;
+      if (testing::Test::HasFailure())
+        return;  // the first broken run tells the story; the rest would repeat it
     }
   }
   std::string per_operation;
