@@ -134,27 +134,28 @@ TEST_F(FileExchange, TheSamePairTwiceLeavesTheNewFileUnderBothNames) {
   EXPECT_EQ(exec.FileCopied, 2);
 }
 
-// Without a new file to put in place, the installed file gets its name back.
+// Without a new file to put in place, the installed file stays; the backup holds it too.
 TEST_F(FileExchange, AVanishedSourceLeavesThePreviousFileInstalled) {
   Put(D, "previous");
   EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145),
-                                                         M(65156) + S, M(65185) + D}));
+                                                         M(65156) + S}));
   EXPECT_EQ(Content(D), "previous");
-  EXPECT_EQ(Content(B), std::nullopt);
+  EXPECT_EQ(Content(B), "previous");
   EXPECT_EQ(exec.FileCopied, 0);
+  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
 
 TEST_F(FileExchange, AFailingCopyLeavesThePreviousFileInstalledAndNoPartialFile) {
-  // The copy into the destination folder stops half-way (a full disk); then the move of
-  // a complete copy into place is refused.
+  // The copy of the new file into the destination folder stops half-way (a full disk);
+  // then the move of a complete copy into place is refused.
   for (const char* failing : {"Copy", "MoveReplacing"}) {
     SCOPED_TRACE(failing);
     Put(S, "new version");
     Put(D, "previous");
     fs::remove(ToFsPath(B));
     THookedFileSystem files;
-    files.Before = [&](const std::string& operation, const std::u16string&, const std::u16string& to) {
-      if (operation != failing)
+    files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string& to) {
+      if (operation != failing || (operation == "Copy" && from != S))
         return;
       if (operation == "Copy")
         WriteBytes(ToFsPath(to), "new ver");
@@ -163,10 +164,35 @@ TEST_F(FileExchange, AFailingCopyLeavesThePreviousFileInstalledAndNoPartialFile)
     TScopedFileSystem scoped(files);
     int copied_before = exec.FileCopied;
     EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145),
-                                                           CopyLine, FailedCopyLine, OkLine,
-                                                           M(65185) + D}));
+                                                           CopyLine, FailedCopyLine, OkLine}));
     EXPECT_EQ(Content(D), "previous");
+    EXPECT_EQ(Content(B), "previous");
     EXPECT_EQ(exec.FileCopied, copied_before);
+    EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"})) << "a temporary file was left";
+  }
+}
+
+TEST_F(FileExchange, ABackupThatCannotBeMadeLeavesNoPartialBackup) {
+  // The copy of the installed file to the backup stops half-way (a full disk); then its
+  // rename to the backup name is refused. The new file is still installed.
+  for (const char* failing : {"Copy", "RenameFile"}) {
+    SCOPED_TRACE(failing);
+    Put(S, "new version");
+    Put(D, "previous");
+    fs::remove(ToFsPath(B));
+    THookedFileSystem files;
+    files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string& to) {
+      if (operation != failing || (operation == "Copy" && from != D))
+        return;
+      if (operation == "Copy")
+        WriteBytes(ToFsPath(to), "prev");
+      ThrowOsError(PathSeparator() == u'\\' ? 112 : 28, to);
+    };
+    TScopedFileSystem scoped(files);
+    EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65140) + D,
+                                                           CopyLine, M(65124), OkLine}));
+    EXPECT_EQ(Content(D), "new version");
+    EXPECT_EQ(Content(B), std::nullopt);
     EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"}) << "a temporary file was left";
   }
 }
@@ -202,7 +228,7 @@ TEST_F(FileExchange, AReadOnlySourceLeavesNoTemporaryFileWhenItCannotBePlaced) {
   }
   MakeReadOnly(S, false);
   EXPECT_EQ(Content(D), "previous");
-  EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"});
+  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
 
 TEST_F(FileExchange, ADryRunLogsEverythingAndChangesNothing) {
@@ -320,7 +346,8 @@ TEST_F(FileExchange, DeleteFileReportsAFileItCannotErase) {
 #ifndef _WIN32
 // Killed after each file operation in turn, and half-way through each copy, an exchange
 // of several files leaves each installed name holding the previous file or the new one,
-// or empty with the previous file complete under the backup name; never a partial file.
+// and each backup name nothing, the older backup or the previous file; never a partial
+// file, never a lost one.
 TEST(FileExchangeKilled, NeverLeavesAPartialFileOrALostOne) {
   struct TInstalled {
     std::u16string name;
@@ -389,10 +416,10 @@ TEST(FileExchangeKilled, NeverLeavesAPartialFileOrALostOne) {
         if (fs::exists(ToFsPath(dest(f) + u".old")))
           b = ReadBytes(ToFsPath(dest(f) + u".old"));
         bool holds_a_whole_version = d == f.fresh || (f.previous && d == f.previous);
-        bool between_renames = !d && f.previous && b == f.previous;
         bool not_yet_installed = !d && !f.previous;
-        EXPECT_TRUE(holds_a_whole_version || between_renames || not_yet_installed)
+        EXPECT_TRUE(holds_a_whole_version || not_yet_installed)
             << "installed: " << d.value_or("(none)") << ", backup: " << b.value_or("(none)");
+        EXPECT_TRUE(!b || b == f.older || b == f.previous) << "backup: " << *b;
         if (completed) {
           EXPECT_EQ(d, f.fresh);
           EXPECT_EQ(b, f.previous ? f.previous : f.older);

@@ -337,11 +337,13 @@ TEST_F(ManifestReader, RefusesEntriesThatReachOutsideTheirFolder) {
   MakeFile(Dl + u"ok.dll", 4);
   MakeFile(App + u"x.dll", 4);
   MakeFile(App + u"old.dll", 4);
+  // The name that loses its "64@" would become "..".
+  MakeFile(Dl + u"up.dll", 4);
   TTestHive hive(RegText({{"kelvo64_exepath", App + u"k64" + PathSeparator()}, {"ASCOM_exepath", Drv}},
-                         {{"evil.dll", 4}, {"x.dll", 4}, {"ok.dll", 4}}));
+                         {{"evil.dll", 4}, {"x.dll", 4}, {"ok.dll", 4}, {"up.dll", 4}}));
   const TTexts install_refused{u"..\\evil.dll", u"\"..\\evil.dll\"", u"sub/../../evil.dll",
                                u"{ASCOM}..\\x.dll", u"{KELVO64}..\\..\\x.dll", u"{ASCOM}sub/../../x.dll",
-                               u"x.dll:stream"};
+                               u"x.dll:stream", u"{KELVO64}64@..\\up.dll"};
   const TTexts delete_refused{u"..\\App\\old.dll", u"\\..\\evil.dll", u"{ASCOM}..\\..\\x.dll"};
   std::string manifest = "[LocalFiles]\r\n";
   for (const std::u16string& entry : install_refused)

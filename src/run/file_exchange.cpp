@@ -13,13 +13,18 @@
 
 namespace {
 
-// A copy of the new file under a temporary name in the destination's folder, so that
-// the installed name only ever receives a complete file, by a rename. An uncommitted
-// copy is removed.
+// A copy of a file under a temporary name in the folder of the name it is meant for, so
+// that this name only ever receives a complete file, by a rename. An uncommitted copy is
+// removed.
 class TStagedFile {
 public:
-  explicit TStagedFile(const std::u16string& destination)
-      : destination_(destination), path_(TemporaryNameBeside(destination)) {}
+  enum TArrival {
+    Replacing,   // the copy takes the name over what is there
+    NewNameOnly  // the copy takes the name only where it is free (MoveFileW)
+  };
+
+  TStagedFile(const std::u16string& destination, TArrival arrival)
+      : destination_(destination), path_(TemporaryNameBeside(destination)), arrival_(arrival) {}
   ~TStagedFile() {
     if (attempted_ && !committed_) {
       try {
@@ -46,13 +51,15 @@ public:
     return staged_;
   }
 
-  // Moves the staged copy to the destination, replacing what is there; false when
-  // nothing was staged or the move failed.
+  // Gives the staged copy its name; false when nothing was staged or the rename failed.
   bool Commit() {
     if (!staged_)
       return false;
     try {
-      FileSystem().MoveReplacing(path_, destination_);
+      if (arrival_ == Replacing)
+        FileSystem().MoveReplacing(path_, destination_);
+      else
+        FileSystem().RenameFile(path_, destination_);
       committed_ = true;
     } catch (...) {
     }
@@ -68,6 +75,7 @@ private:
 
   std::u16string destination_;
   std::u16string path_;
+  TArrival arrival_;
   bool attempted_ = false;
   bool staged_ = false;
   bool committed_ = false;
@@ -97,7 +105,7 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
 
     // The new file is copied beside the installed one before that is touched: a copy
     // that fails (a full disk) then leaves the installation as it was.
-    TStagedFile staged(D);
+    TStagedFile staged(D, TStagedFile::Replacing);
     if (!IsDebugged() && files.FileExists(S))
       staged.Stage(S);
 
@@ -113,14 +121,17 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
       }
     }
 
-    // 2. Keep the installed file as the backup.
-    bool moved_to_backup = false;
+    // 2. Keep the installed file as the backup. It is copied to the backup name rather
+    // than renamed, so the installed name holds a whole file at every moment: a run
+    // killed between the steps leaves a working installation. As with a rename, an
+    // existing backup (one that could not be erased) is not replaced.
     if (files.FileExists(D)) {
       try {
         Log(MessageText(65161) + D + MessageText(65162) + B);
         if (!IsDebugged()) {
-          files.RenameFile(D, B);
-          moved_to_backup = true;
+          TStagedFile backup(B, TStagedFile::NewNameOnly);
+          if (!backup.Stage(D) || !backup.Commit())
+            throw Exception(u"no backup made: " + B);
         }
         Log(MessageText(65145));
       } catch (...) {
@@ -131,7 +142,6 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
     }
 
     // 3. Put the new file in place.
-    bool placed = false;
     if (files.FileExists(S)) {
       try {
         Log(MessageText(65123) + S + u" en " + D);
@@ -141,8 +151,7 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
         } else {
           if (!staged.Attempted())
             staged.Stage(S);
-          placed = staged.Commit();
-          if (placed) {
+          if (staged.Commit()) {
             Log(MessageText(65124));
             ++FileCopied;
           } else {
@@ -155,13 +164,6 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
       }
     } else {
       Log(MessageText(65156) + S);
-    }
-
-    // Without a new file in place, the installed file goes back to its name rather than
-    // leave the installation without it.
-    if (moved_to_backup && !placed && !files.FileExists(D)) {
-      files.RenameFile(B, D);
-      Log(MessageText(65185) + D);
     }
   } catch (...) {
     Log(S + MessageText(65122) + FailureMessage());

@@ -40,6 +40,17 @@ bool ReachesOutsideFolder(std::u16string_view joined) {
   return false;
 }
 
+bool MarkerRemovalReachesOutside(std::u16string_view destination, size_t marker) {
+  std::u16string removed = std::u16string(destination.substr(0, marker)) + std::u16string(destination.substr(marker + 3));
+  // Only the name that held the marker changes.
+  size_t start = marker, end = marker;
+  while (start > 0 && !IsPathSeparator(removed[start - 1]))
+    --start;
+  while (end < removed.size() && !IsPathSeparator(removed[end]))
+    ++end;
+  return std::u16string_view(removed).substr(start, end - start) == u"..";
+}
+
 TManifestEntry ResolveEntry(std::u16string_view line, const TEntryFolders& folders) {
   std::u16string unquoted(line);
   std::erase(unquoted, u'"');

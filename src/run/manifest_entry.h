@@ -35,3 +35,7 @@ std::u16string BareFileName(std::u16string_view path);
 // True when a text joined to a folder would leave it: a ".." segment (either separator)
 // or a ':' (drive or stream syntax).
 bool ReachesOutsideFolder(std::u16string_view joined);
+
+// True when taking the "64@" out of the "64@." at `marker` turns a name of `destination`
+// into "..": "64@..\x" would otherwise be installed as "..\x", outside its folder.
+bool MarkerRemovalReachesOutside(std::u16string_view destination, size_t marker);

@@ -46,6 +46,10 @@ void AddEntry(TExec& exec, const std::u16string& line, const TEntryFolders& fold
     }
     // kelvo64@.exe is installed as kelvo.exe.
     if (size_t marker = destination.find(u"64@."); marker != std::u16string::npos) {
+      if (MarkerRemovalReachesOutside(destination, marker)) {
+        exec.Log(MessageText(65184) + line);
+        return;
+      }
       exec.Log(MessageText(65134) + destination);
       destination.erase(marker, 3);
       exec.Log(MessageText(65135) + destination);

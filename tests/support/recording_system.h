@@ -1,5 +1,6 @@
 // The real system services, except where a test takes one over: pauses are recorded
-// instead of waited, and a debugger, the 64-bit answer or a launch result can be injected.
+// instead of waited, and a debugger, the 64-bit answer, the main application's probes or
+// a launch result can be injected.
 #pragma once
 
 #include <functional>
@@ -16,10 +17,10 @@ public:
   }
   bool IsWow64Process() override { return Wow64 ? *Wow64 : RealSystem().IsWow64Process(); }
   bool NamedMarkerExists(const std::u16string& name) override {
-    return RealSystem().NamedMarkerExists(name);
+    return MainAppRunning ? *MainAppRunning : RealSystem().NamedMarkerExists(name);
   }
   bool ProcessRunning(const std::u16string& exe_name) override {
-    return RealSystem().ProcessRunning(exe_name);
+    return MainAppRunning ? *MainAppRunning : RealSystem().ProcessRunning(exe_name);
   }
   int ShellOpen(void* owner, const std::u16string& file, const std::u16string& folder) override {
     Launches.push_back(file);
@@ -34,6 +35,7 @@ public:
   std::optional<bool> Debugger;
   std::optional<bool> Wow64;
   std::optional<int> LaunchResult;
+  std::optional<bool> MainAppRunning;        // the answer of the marker and process probes
   std::vector<int> Pauses;                   // every pause asked for, in ms
   std::vector<std::u16string> Launches;      // every file launched
   std::function<void(size_t)> OnPause;       // called with the number of pauses so far

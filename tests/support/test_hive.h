@@ -20,6 +20,15 @@ public:
   // Replaces the hive's content with another .reg text.
   void Load(const std::string& reg_text);
 
+  // Everything the product's settings hold now, as text: equal snapshots mean an
+  // unchanged hive. POSIX: the names in the hive's folder and the hive file's bytes;
+  // Windows: every key and value below HKEY_CURRENT_USER\Software\Kelvo.
+  std::string Snapshot() const;
+
+  // From now on the settings cannot be read: on POSIX a folder stands in the hive file's
+  // place, on Windows the product's keys are gone.
+  void MakeUnreadable();
+
 private:
   struct TState;
   std::unique_ptr<TState> state_;

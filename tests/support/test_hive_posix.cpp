@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -40,4 +41,22 @@ void TTestHive::Load(const std::string& reg_text) {
   // A new file by rename, as a writer would leave it, so an open store sees the change.
   WriteBytes(kelvo / "registry.reg.new", reg_text);
   fs::rename(kelvo / "registry.reg.new", kelvo / "registry.reg");
+}
+
+std::string TTestHive::Snapshot() const {
+  std::map<std::string, std::string> entries;  // sorted by name
+  for (const auto& entry : fs::directory_iterator(state_->Folder / "kelvo")) {
+    std::string& text = entries[entry.path().filename().string()];
+    text = entry.is_regular_file() ? "file: " + ReadBytes(entry.path()) : "not a file";
+  }
+  std::string snapshot;
+  for (const auto& [name, text] : entries)
+    snapshot += name + " " + text + "\n";
+  return snapshot;
+}
+
+void TTestHive::MakeUnreadable() {
+  fs::path file = state_->Folder / "kelvo" / "registry.reg";
+  fs::remove(file);
+  fs::create_directory(file);
 }

@@ -56,6 +56,33 @@ void Import(const TRegTree& tree) {
   }
 }
 
+// Every key below `key` (named `path`) with its values, one line each, depth first.
+void SnapshotKey(HKEY key, const std::wstring& path, std::string& snapshot) {
+  snapshot += "[" + ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(path.c_str()))) + "]\n";
+  std::vector<wchar_t> name(16384);
+  std::vector<BYTE> data(1 << 16);
+  for (DWORD i = 0;; ++i) {
+    DWORD name_length = static_cast<DWORD>(name.size()), kind = 0, size = static_cast<DWORD>(data.size());
+    if (RegEnumValueW(key, i, name.data(), &name_length, nullptr, &kind, data.data(), &size) != ERROR_SUCCESS)
+      break;
+    snapshot += ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(name.data()), name_length)) + "|" +
+                std::to_string(kind) + "|" + std::string(reinterpret_cast<const char*>(data.data()), size) + "\n";
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD name_length = 256;
+    if (RegEnumKeyExW(key, i, name.data(), &name_length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    std::wstring child_name(name.data(), name_length);
+    HKEY child;
+    if (RegOpenKeyExW(key, child_name.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS) {
+      snapshot += "[" + ToUtf8(std::u16string(child_name.begin(), child_name.end())) + ": unreadable]\n";
+      continue;
+    }
+    SnapshotKey(child, path + L"\\" + child_name, snapshot);
+    RegCloseKey(child);
+  }
+}
+
 }  // namespace
 
 struct TTestHive::TState {};
@@ -69,3 +96,15 @@ void TTestHive::Load(const std::string& reg_text) {
   DeleteProductKeys();
   Import(tree);
 }
+
+std::string TTestHive::Snapshot() const {
+  std::string snapshot;
+  HKEY product;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvo", 0, KEY_READ, &product) != ERROR_SUCCESS)
+    return "no product key";
+  SnapshotKey(product, L"Software\\Kelvo", snapshot);
+  RegCloseKey(product);
+  return snapshot;
+}
+
+void TTestHive::MakeUnreadable() { DeleteProductKeys(); }
