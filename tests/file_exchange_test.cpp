@@ -173,8 +173,9 @@ TEST_F(FileExchange, AFailingCopyLeavesThePreviousFileInstalledAndNoPartialFile)
 }
 
 TEST_F(FileExchange, ABackupThatCannotBeMadeLeavesNoPartialBackup) {
-  // The copy of the installed file to the backup stops half-way (a full disk); then its
-  // rename to the backup name is refused. The new file is still installed.
+  // On a file system without hard links the backup is a copy: the copy of the installed
+  // file stops half-way (a full disk); then its rename to the backup name is refused.
+  // The new file is still installed.
   for (const char* failing : {"Copy", "RenameFile"}) {
     SCOPED_TRACE(failing);
     Put(S, "new version");
@@ -182,6 +183,8 @@ TEST_F(FileExchange, ABackupThatCannotBeMadeLeavesNoPartialBackup) {
     fs::remove(ToFsPath(B));
     THookedFileSystem files;
     files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string& to) {
+      if (operation == "LinkFile")
+        ThrowOsError(1, to);
       if (operation != failing || (operation == "Copy" && from != D))
         return;
       if (operation == "Copy")

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/exception.h"
+
 namespace {
 TFileSystem* active = nullptr;
 }
@@ -11,3 +13,7 @@ TScopedFileSystem::TScopedFileSystem(TFileSystem& replacement) : previous_(activ
 }
 
 TScopedFileSystem::~TScopedFileSystem() { active = previous_; }
+
+void TFileSystem::LinkFile(const std::u16string& from, const std::u16string&) {
+  throw EOsError(0, from + u": no hard links here");
+}

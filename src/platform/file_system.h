@@ -27,6 +27,9 @@ public:
   // Erases a file even when it is read-only: for temporary files of our own, which keep
   // the mode of what they copied. Throws EOsError.
   virtual void EraseEvenReadOnly(const std::u16string& path) { EraseFile(path); }
+  // Gives a file a second name (a hard link); refuses an existing target. Throws
+  // EOsError, also where the file system has no hard links.
+  virtual void LinkFile(const std::u16string& from, const std::u16string& to);
   // Renames a file; refuses an existing target (MoveFileW). Throws EOsError.
   virtual void RenameFile(const std::u16string& from, const std::u16string& to) = 0;
   // Renames a file over an existing target in one step. Throws EOsError.

@@ -85,6 +85,11 @@ public:
       ThrowLastOsError(path);
   }
 
+  void LinkFile(const std::u16string& from, const std::u16string& to) override {
+    if (link(Native(from).c_str(), Native(to).c_str()) != 0)
+      ThrowLastOsError(to);
+  }
+
   void EraseEvenReadOnly(const std::u16string& path) override {
     if (unlink(Native(path).c_str()) != 0)
       ThrowLastOsError(path);

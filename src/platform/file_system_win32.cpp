@@ -90,6 +90,11 @@ public:
       ThrowLastOsError(path);
   }
 
+  void LinkFile(const std::u16string& from, const std::u16string& to) override {
+    if (!CreateHardLinkW(W(to), W(from), nullptr))
+      ThrowLastOsError(to);
+  }
+
   void EraseEvenReadOnly(const std::u16string& path) override {
     DWORD attributes = GetFileAttributesW(W(path));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))

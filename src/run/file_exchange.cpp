@@ -81,6 +81,22 @@ private:
   bool committed_ = false;
 };
 
+// Gives the installed file D the backup name B as well: a hard link, which costs no
+// copy, or where the file system has none, a complete copy renamed to B. Throws when B
+// could not be made.
+void KeepAsBackup(const std::u16string& D, const std::u16string& B) {
+  try {
+    FileSystem().LinkFile(D, B);
+    return;
+  } catch (...) {
+    if (FileSystem().FileExists(B))
+      throw;
+  }
+  TStagedFile backup(B, TStagedFile::NewNameOnly);
+  if (!backup.Stage(D) || !backup.Commit())
+    throw Exception(u"no backup made: " + B);
+}
+
 // The message of the failure being handled; called inside a catch block.
 std::u16string FailureMessage() {
   try {
@@ -121,18 +137,15 @@ void TExec::ExchangeFile(const std::u16string& FileNameOrg, const std::u16string
       }
     }
 
-    // 2. Keep the installed file as the backup. It is copied to the backup name rather
-    // than renamed, so the installed name holds a whole file at every moment: a run
-    // killed between the steps leaves a working installation. As with a rename, an
-    // existing backup (one that could not be erased) is not replaced.
+    // 2. Keep the installed file as the backup. It gets the backup name as a second
+    // name rather than losing its own, so the installed name holds a whole file at every
+    // moment: a run killed between the steps leaves a working installation. As with a
+    // rename, an existing backup (one that could not be erased) is not replaced.
     if (files.FileExists(D)) {
       try {
         Log(MessageText(65161) + D + MessageText(65162) + B);
-        if (!IsDebugged()) {
-          TStagedFile backup(B, TStagedFile::NewNameOnly);
-          if (!backup.Stage(D) || !backup.Commit())
-            throw Exception(u"no backup made: " + B);
-        }
+        if (!IsDebugged())
+          KeepAsBackup(D, B);
         Log(MessageText(65145));
       } catch (...) {
         Log(MessageText(65140) + D);

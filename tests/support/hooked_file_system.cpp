@@ -56,3 +56,7 @@ void THookedFileSystem::MoveReplacing(const std::u16string& from, const std::u16
 void THookedFileSystem::Copy(const std::u16string& from, const std::u16string& to) {
   Hooked("Copy", from, to, [&] { RealFileSystem().Copy(from, to); });
 }
+
+void THookedFileSystem::LinkFile(const std::u16string& from, const std::u16string& to) {
+  Hooked("LinkFile", from, to, [&] { RealFileSystem().LinkFile(from, to); });
+}

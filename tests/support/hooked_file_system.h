@@ -10,7 +10,7 @@
 class THookedFileSystem : public TFileSystem {
 public:
   // Operation names: "FileExists", "FolderExists", "FileSize", "ReadFile",
-  // "AppendToFile", "EraseFile", "EraseEvenReadOnly", "RenameFile", "MoveReplacing",
+  // "AppendToFile", "EraseFile", "EraseEvenReadOnly", "LinkFile", "RenameFile", "MoveReplacing",
   // "Copy". `to` is empty for operations on one path. Before may throw to fail it.
   using THook = std::function<void(const std::string& operation, const std::u16string& path,
                                    const std::u16string& to)>;
@@ -23,6 +23,7 @@ public:
   void AppendToFile(const std::u16string& path, std::string_view bytes) override;
   void EraseFile(const std::u16string& path) override;
   void EraseEvenReadOnly(const std::u16string& path) override;
+  void LinkFile(const std::u16string& from, const std::u16string& to) override;
   void RenameFile(const std::u16string& from, const std::u16string& to) override;
   void MoveReplacing(const std::u16string& from, const std::u16string& to) override;
   void Copy(const std::u16string& from, const std::u16string& to) override;
