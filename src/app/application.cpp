@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/exception.h"
 #include "platform/text.h"
+#include "platform/process_hardening.h"
 
 TApplication& Application() {
   static TApplication application;
@@ -11,6 +12,8 @@ TApplication& Application() {
 }
 
 int RunUpdaterProgram() {
+  // Before any DLL is loaded on demand: the updater's folder holds downloaded files.
+  RestrictDllSearchToSystemFolder();
   // The run log's time stamps keep the regional formats in force at start, whatever
   // the user changes while the updater runs.
   FreezeRegionalFormats();
