@@ -3,8 +3,8 @@
 #include "app/form_updater.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
-#include "platform/text.h"
 #include "platform/process_hardening.h"
+#include "platform/text.h"
 
 TApplication& Application() {
   static TApplication application;
