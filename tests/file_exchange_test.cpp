@@ -145,58 +145,47 @@ TEST_F(FileExchange, AVanishedSourceLeavesThePreviousFileInstalled) {
   EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
 
-TEST_F(FileExchange, AFailingCopyLeavesThePreviousFileInstalledAndNoPartialFile) {
-  // The copy of the new file into the destination folder stops half-way (a full disk);
-  // then the move of a complete copy into place is refused.
-  for (const char* failing : {"Copy", "MoveReplacing"}) {
-    SCOPED_TRACE(failing);
+TEST_F(FileExchange, AFailingCopyOrRenameLeavesWholeFilesAndNoPartialOne) {
+  // Each copy stops half-way (a full disk), or the rename of a complete copy to its name
+  // is refused: the new file's, and the backup's (a copy on a file system without hard
+  // links).
+  struct Case {
+    const char* failing;
+    bool of_backup;  // the operation on the backup rather than on the new file
+  } cases[] = {{"Copy", false}, {"MoveReplacing", false}, {"Copy", true}, {"RenameFile", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing) + (c.of_backup ? " of the backup" : " of the new file"));
     Put(S, "new version");
     Put(D, "previous");
     fs::remove(ToFsPath(B));
     THookedFileSystem files;
     files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string& to) {
-      if (operation != failing || (operation == "Copy" && from != S))
+      if (operation == "LinkFile" && c.of_backup)
+        ThrowOsError(1, to);
+      if (operation != c.failing || (operation == "Copy" && from != (c.of_backup ? D : S)))
         return;
       if (operation == "Copy")
-        WriteBytes(ToFsPath(to), "new ver");
+        WriteBytes(ToFsPath(to), "half");
       ThrowOsError(PathSeparator() == u'\\' ? 112 : 28, to);  // the disk is full
     };
     TScopedFileSystem scoped(files);
     int copied_before = exec.FileCopied;
-    EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145),
-                                                           CopyLine, FailedCopyLine, OkLine}));
-    EXPECT_EQ(Content(D), "previous");
-    EXPECT_EQ(Content(B), "previous");
-    EXPECT_EQ(exec.FileCopied, copied_before);
-    EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"})) << "a temporary file was left";
-  }
-}
-
-TEST_F(FileExchange, ABackupThatCannotBeMadeLeavesNoPartialBackup) {
-  // On a file system without hard links the backup is a copy: the copy of the installed
-  // file stops half-way (a full disk); then its rename to the backup name is refused.
-  // The new file is still installed.
-  for (const char* failing : {"Copy", "RenameFile"}) {
-    SCOPED_TRACE(failing);
-    Put(S, "new version");
-    Put(D, "previous");
-    fs::remove(ToFsPath(B));
-    THookedFileSystem files;
-    files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string& to) {
-      if (operation == "LinkFile")
-        ThrowOsError(1, to);
-      if (operation != failing || (operation == "Copy" && from != D))
-        return;
-      if (operation == "Copy")
-        WriteBytes(ToFsPath(to), "prev");
-      ThrowOsError(PathSeparator() == u'\\' ? 112 : 28, to);
-    };
-    TScopedFileSystem scoped(files);
-    EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65140) + D,
-                                                           CopyLine, M(65124), OkLine}));
-    EXPECT_EQ(Content(D), "new version");
-    EXPECT_EQ(Content(B), std::nullopt);
-    EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"}) << "a temporary file was left";
+    std::vector<std::u16string> lines = Exchange(S, D);
+    if (c.of_backup) {
+      // Without a backup the new file is still installed, as after a refused rename.
+      EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65140) + D, CopyLine,
+                                                    M(65124), OkLine}));
+      EXPECT_EQ(Content(D), "new version");
+      EXPECT_EQ(Content(B), std::nullopt);
+      EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"}) << "a temporary file was left";
+    } else {
+      EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
+                                                    FailedCopyLine, OkLine}));
+      EXPECT_EQ(Content(D), "previous");
+      EXPECT_EQ(Content(B), "previous");
+      EXPECT_EQ(exec.FileCopied, copied_before);
+      EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"})) << "a temporary file was left";
+    }
   }
 }
 
@@ -296,13 +285,10 @@ TEST_F(FileExchange, AnInstalledFileInUseStaysInstalled) {
     THeldFile held(D);
     lines = Exchange(S, D);
   }
-  // The backup is a second name of the file in use, which the file system allows; the
-  // new file cannot take the installed name while the file is in use.
-  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
+  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65140) + D, CopyLine,
                                                 FailedCopyLine, OkLine}));
   EXPECT_EQ(Content(D), "previous");
-  EXPECT_EQ(Content(B), "previous");
-  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
+  EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"});
 }
 #endif
 

@@ -28,7 +28,8 @@ const std::u16string kKelvo64 = u"/kelvo/kelvo64/";
 const std::u16string kAscom = u"/kelvo/ascom/";
 
 // The manifest is the fuzzer's input; every other file exists unless its name holds
-// "missing", and measures as many bytes as its path has units.
+// "missing", and measures the size the hive records for every name it knows, unless its
+// name holds "damaged".
 class TManifestFiles : public TFileSystem {
 public:
   std::string Manifest;
@@ -36,7 +37,7 @@ public:
   bool FileExists(const std::u16string& path) override { return path.find(u"missing") == std::u16string::npos; }
   bool FolderExists(const std::u16string&) override { return true; }
   std::optional<int64_t> FileSize(const std::u16string& path) override {
-    return static_cast<int64_t>(path.size());
+    return path.find(u"damaged") == std::u16string::npos ? 32 : 7;
   }
   std::string ReadFile(const std::u16string& path) override {
     if (path != kDownload + u"current_release.txt")
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates]\r\n"
       << RegText("kelvo64_exepath", kKelvo64) << RegText("ASCOM_exepath", kAscom)
       << "\r\n[HKEY_CURRENT_USER\\Software\\Kelvo\\Updates\\files]\r\n"
-         "\"kelvo.exe\"=\"24\"\r\n\"chart.dll\"=\"32\"\r\n\"kelvo64@.exe\"=\"27\"\r\n";
+         "\"kelvo.exe\"=\"32\"\r\n\"chart.dll\"=\"32\"\r\n\"kelvo64@.exe\"=\"32\"\r\n";
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   MainThreadQueue().Bind(nullptr);
   files = new TManifestFiles;
