@@ -1,6 +1,8 @@
 // The bare minimum of an exchange, for comparison: for each file of a release laid out
 // by exchange_run, rename the installed file to its backup name and copy the new file
 // into place, with nothing logged and nothing checked beyond the calls' own results.
+// The backup of the previous exchange is erased first: renaming onto it would be slower
+// still, as ext4 then writes the renamed file's data out before the rename.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,8 +45,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "file%06d.dll", i);
-    const std::string installed = install + name;
-    if (rename(installed.c_str(), (installed + ".old").c_str()) != 0 || !CopyFile(download + name, installed))
+    const std::string installed = install + name, backup = installed + ".old";
+    unlink(backup.c_str());
+    if (rename(installed.c_str(), backup.c_str()) != 0 || !CopyFile(download + name, installed))
       ++failed;
   }
   if (failed)

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/text.h"
 #include "run/exec.h"
 #include "support/bench_worker.h"
 #include "support/release_fixture.h"
@@ -92,8 +93,41 @@ void ExistsAndSizeLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The least any reader may cost under the run's rules: the same loop on the worker, with
+// the two details-log lines the reader writes for each accepted file, each handed to the
+// UI thread and waited for, and each appended to the run log by its own open and close.
+void ExistsAndSizeLoopWithLogLines(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path& root = releases.Use(count);
+  const std::string download = (root / "download").string() + "/";
+  const std::u16string install = TReleaseFixture::InstallFolder(root);
+  TBenchWorker worker;
+  uintmax_t total = 0;
+  for (auto _ : state) {
+    worker.Run(install, FromUtf8(download), [&](TExec& exec) {
+      total = 0;
+      for (int i = 0; i < count; ++i) {
+        const std::string name = TReleaseFixture::FileName(i);
+        const fs::path file = download + name;
+        if (fs::is_regular_file(file)) {
+          total += fs::file_size(file);
+          exec.Log(u"Ajouté (origine) : " + FromUtf8(download + name));
+          exec.Log(u"Destination : " + install + FromUtf8(name));
+        }
+      }
+    });
+    state.PauseTiming();
+    worker.RemoveLog();
+    state.ResumeTiming();
+  }
+  if (total != static_cast<uintmax_t>(count) * 4096)
+    state.SkipWithError("the loop did not find every file");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(ReadManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExistsAndSizeLoopWithLogLines)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
