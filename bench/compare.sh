@@ -27,18 +27,20 @@ verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "m
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The median real time (ms) of one Google Benchmark aggregate in a CSV report.
-bench_ms() { awk -F, -v name="\"$2_median\"" '$1 == name { print $3 }' "$1"; }
+bench_ms() { awk -F, -v name="\"$2_median\"" '$1 == name { printf "%.1f\n", $3 }' "$1"; }
 
-# Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up) and
-# prints "median-of-A median-of-B median-of-ratios", in seconds.
+# Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up; B
+# after the command $3, untimed, when given) and prints "median-of-A median-of-B
+# median-of-ratios", in seconds.
 side_by_side() {
-  local a=$1 b=$2 csv=$scratch/round.csv
+  local a=$1 b=$2 prepare_b=${3:-true} csv=$scratch/round.csv
   for _ in $(seq "$rounds"); do
-    hyperfine -N -w 1 -r 3 --style none --export-csv "$csv" "$a" "$b" >/dev/null
+    hyperfine -N -w 1 -r 3 --style none --export-csv "$csv" \
+      --prepare true "$a" --prepare "$prepare_b" "$b" >/dev/null
     awk -F, 'NR == 2 { a = $4 } NR == 3 { b = $4 } END { print a, b, a / b }' "$csv"
   done >"$scratch/rounds.txt"
-  echo "$(cut -d' ' -f1 "$scratch/rounds.txt" | median) $(cut -d' ' -f2 "$scratch/rounds.txt" | median)" \
-    "$(cut -d' ' -f3 "$scratch/rounds.txt" | median)"
+  printf '%.3f %.3f %.3f\n' "$(cut -d' ' -f1 "$scratch/rounds.txt" | median)" \
+    "$(cut -d' ' -f2 "$scratch/rounds.txt" | median)" "$(cut -d' ' -f3 "$scratch/rounds.txt" | median)"
 }
 
 echo "== manifest reader (Google Benchmark, $rounds repetitions in random order)"
@@ -74,8 +76,14 @@ echo "== exchanging one 1 GiB file, against cp ($rounds rounds)"
 "$build/exchange_run" prepare "$scratch/big" 1 1073741824
 read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
   "cp $scratch/big/download/file000000.dll $scratch/big/install/file000000.dll")
-row "exchanging one 1 GiB file (${ours} s)" "cp of the same file (${theirs} s)" "≤ 1.1x" \
-  "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 1.1)"
+row "exchanging one 1 GiB file (${ours} s)" "cp of the same file over the installed one (${theirs} s)" \
+  "≤ 1.1x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 1.1)"
+# The copy alone, to a name that does not exist yet: no old version to free, no flush.
+fresh=$scratch/big/install/copy.dll
+read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
+  "cp $scratch/big/download/file000000.dll $fresh" "rm -f $fresh")
+row "exchanging one 1 GiB file (${ours} s)" "cp of the same file to a new name (${theirs} s)" \
+  "(the copy alone)" "$(printf '%.2fx' "$ratio")" "-"
 rm -rf "$scratch/big"
 
 echo "== exchanging 10,000 files of 4 KiB, against a bare rename and copy ($rounds rounds)"

@@ -127,7 +127,7 @@ void ExistsAndSizeLoopWithLogLines(benchmark::State& state) {
 
 BENCHMARK(ReadManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ExistsAndSizeLoopWithLogLines)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExistsAndSizeLoopWithLogLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
