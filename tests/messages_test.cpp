@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "lang/messages.h"
+#include "support/map_text_source.h"
 
 TEST(Messages, BuiltInTextsKeepTheirBlanksAccentsAndQuotes) {
   struct Case {
@@ -60,20 +61,6 @@ TEST(FormatText, FillsPlaceholdersLeftToRight) {
   EXPECT_EQ(FormatText(u"100% %s %s %x", {std::u16string(u"a")}), u"100% a %s %x");
 }
 
-namespace {
-class TMapSource : public TTextSource {
-public:
-  explicit TMapSource(std::map<TMessageNumber, std::u16string> texts) : texts_(std::move(texts)) {}
-  std::u16string Text(TMessageNumber n) const override {
-    auto it = texts_.find(n);
-    return it == texts_.end() ? std::u16string() : it->second;
-  }
-
-private:
-  std::map<TMessageNumber, std::u16string> texts_;
-};
-}  // namespace
-
 // Installing a source is for the life of the program; this test restores the built-in
 // one at its end so that other suites see the defaults.
 TEST(Messages, LookupsFromTwoThreadsWhileTheSourceIsSwitched) {
@@ -85,7 +72,7 @@ TEST(Messages, LookupsFromTwoThreadsWhileTheSourceIsSwitched) {
       SetActiveTextSource(std::make_shared<TBuiltIn>());
     }
   } restore;
-  auto english = std::make_shared<TMapSource>(std::map<TMessageNumber, std::u16string>{{65144, u"Erased..."}});
+  auto english = std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{{65144, u"Erased..."}});
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0};
   auto reader = [&] {
@@ -97,7 +84,7 @@ TEST(Messages, LookupsFromTwoThreadsWhileTheSourceIsSwitched) {
   };
   std::thread a(reader), b(reader);
   for (int i = 0; i < 2000; ++i)
-    SetActiveTextSource(i % 2 ? english : std::make_shared<TMapSource>(std::map<TMessageNumber, std::u16string>{
+    SetActiveTextSource(i % 2 ? english : std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{
                                                      {65144, u"Effacé..."}}));
   SetActiveTextSource(english);
   stop = true;

@@ -22,6 +22,7 @@
 #include "support/kelvo_standin.h"
 #include "support/open_handles.h"
 #include "support/temp_dir.h"
+#include "support/map_text_source.h"
 
 namespace fs = std::filesystem;
 
@@ -197,20 +198,6 @@ TEST(GiveExec, TakesTheFirstEntryNamingTheMainExecutable) {
         << (c.sources.empty() ? "(empty)" : ToUtf8(c.sources[0]));
 }
 
-namespace {
-class TMapTexts : public TTextSource {
-public:
-  explicit TMapTexts(std::map<TMessageNumber, std::u16string> texts) : texts_(std::move(texts)) {}
-  std::u16string Text(TMessageNumber n) const override {
-    auto it = texts_.find(n);
-    return it == texts_.end() ? std::u16string() : it->second;
-  }
-
-private:
-  std::map<TMessageNumber, std::u16string> texts_;
-};
-}  // namespace
-
 TEST(LaunchErrorText, ExplainsEachLaunchCode) {
   struct Case {
     int code;
@@ -237,7 +224,7 @@ TEST(LaunchErrorText, ReadsTheActiveCatalogueAtEachCall) {
       SetActiveTextSource(std::make_shared<TBuiltIn>());
     }
   } restore;
-  SetActiveTextSource(std::make_shared<TMapTexts>(std::map<TMessageNumber, std::u16string>{
+  SetActiveTextSource(std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{
       {65173, u"Access denied."}, {65182, u"Unknown error"}}));
   EXPECT_EQ(LaunchErrorText(5), u"Access denied.");
   EXPECT_EQ(LaunchErrorText(99), u"Unknown error");

@@ -1,7 +1,11 @@
-// Program start of the updater.
-#include <cstdio>
+// Program start of the updater: the one window and its message loop. No command line
+// and no environment variable is read.
+#include "app/application.h"
 
-int main() {
-  std::puts("update: the updater window is not built yet.");
-  return 0;
-}
+#ifdef _WIN32
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return RunUpdaterProgram(); }
+#else
+int main() { return RunUpdaterProgram(); }
+#endif

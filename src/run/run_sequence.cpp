@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "lang/messages.h"
+#include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -22,11 +23,7 @@ constexpr size_t kStatusFailureLength = 60;
 constexpr char16_t kDefaultKelvo64Exe[] = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
 
 bool IsUpdaterItself(const std::u16string& path) {
-  std::u16string name = ExtractFileName(path);
-  for (char16_t& c : name)
-    if (c >= u'a' && c <= u'z')
-      c = static_cast<char16_t>(c - u'a' + u'A');
-  return name == u"UPDATE.EXE";
+  return SameTextIgnoringAsciiCase(ExtractFileName(path), u"UPDATE.EXE");
 }
 
 std::u16string StatusFailureText(const std::u16string& message) {
