@@ -8,6 +8,18 @@
 
 using TLines = std::vector<std::u16string>;
 
+namespace {
+
+TLines ManifestLines(std::string_view bytes) {
+  TLines lines;
+  TManifestLines reader(bytes);
+  for (std::u16string line; reader.Next(line);)
+    lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
 TEST(ManifestLines, EndAtLfOrCrLfAndStopAtCtrlZ) {
   struct Case {
     const char* name;

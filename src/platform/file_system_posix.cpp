@@ -1,10 +1,13 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/exception.h"
@@ -24,6 +27,42 @@ void WriteAll(int fd, std::string_view bytes, const std::u16string& path) {
     if (written <= 0)
       ThrowOsError(written < 0 ? errno : ENOSPC, path);
     bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+// Copies the whole content of `in` to the empty file `out` as cp does: a shared copy of
+// the blocks where the file system offers one, else a copy inside the kernel, else
+// through a buffer of our own.
+void CopyContent(int in, int out, const std::u16string& from, const std::u16string& to) {
+  if (ioctl(out, FICLONE, in) == 0)
+    return;
+  size_t done = 0;
+  for (;;) {
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (copied > 0) {
+      done += static_cast<size_t>(copied);
+      continue;
+    }
+    if (copied < 0 && errno == EINTR)
+      continue;
+    // Nothing copied: a file system or file kind the call does not serve, or an empty
+    // or size-less file, which the copy through the buffer reads to its end.
+    if (done == 0)
+      break;
+    if (copied == 0)
+      return;
+    ThrowLastOsError(to);
+  }
+  std::string buffer(1 << 20, '\0');
+  for (;;) {
+    ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      ThrowLastOsError(from);
+    if (got == 0)
+      return;
+    WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(got)), to);
   }
 }
 
@@ -77,10 +116,12 @@ public:
     // DeleteFileW refuses a folder and a read-only file (no write bit at all here).
     std::string native = Native(path);
     struct stat st {};
-    if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      ThrowOsError(EISDIR, path);
-    if (stat(native.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
-      ThrowOsError(EACCES, path);
+    if (stat(native.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode))
+        ThrowOsError(EISDIR, path);
+      if ((st.st_mode & 0222) == 0)
+        ThrowOsError(EACCES, path);
+    }
     if (unlink(native.c_str()) != 0)
       ThrowLastOsError(path);
   }
@@ -96,21 +137,29 @@ public:
   }
 
   void RenameFile(const std::u16string& from, const std::u16string& to) override {
-    // link + unlink refuses an existing target without a window in which it could
-    // appear between a test and the rename.
+    // Refused in the kernel when the target exists, so no target can appear between a
+    // test and the rename.
     std::string source = Native(from), target = Native(to);
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return;
+    int code = errno;
+    if (code == EEXIST)
+      ThrowOsError(code, to);
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP)
+      ThrowOsError(code, from);
+    // File systems without that rename: link + unlink refuses an existing target too.
     if (link(source.c_str(), target.c_str()) == 0) {
       if (unlink(source.c_str()) != 0) {
-        int code = errno;
+        code = errno;
         unlink(target.c_str());
         ThrowOsError(code, from);
       }
       return;
     }
-    int code = errno;
+    code = errno;
     if (code == EEXIST)
       ThrowOsError(code, to);
-    // File systems without hard links: test, then rename.
+    // Nor hard links: test, then rename.
     struct stat st {};
     if (lstat(target.c_str(), &st) == 0)
       ThrowOsError(EEXIST, to);
@@ -133,17 +182,7 @@ public:
     TFd out(open(Native(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777));
     if (out.get() < 0)
       ThrowLastOsError(to);
-    std::string buffer(1 << 20, '\0');
-    for (;;) {
-      ssize_t got = read(in.get(), buffer.data(), buffer.size());
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got < 0)
-        ThrowLastOsError(from);
-      if (got == 0)
-        break;
-      WriteAll(out.get(), std::string_view(buffer.data(), static_cast<size_t>(got)), to);
-    }
+    CopyContent(in.get(), out.get(), from, to);
     if (fchmod(out.get(), st.st_mode & 07777) != 0)
       ThrowLastOsError(to);
     if (out.Close() != 0)

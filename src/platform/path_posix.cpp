@@ -10,12 +10,17 @@
 char16_t PathSeparator() { return u'/'; }
 
 std::u16string ProgramPath() {
-  std::string buffer(4096, '\0');
-  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length <= 0)
-    ThrowLastOsError(u"/proc/self/exe");
-  buffer.resize(static_cast<size_t>(length));
-  return FromUtf8(buffer);
+  // Read once: the run log asks for it on every line, and the program file stays where
+  // it was started from for the life of the process.
+  static const std::u16string path = [] {
+    std::string buffer(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0)
+      ThrowLastOsError(u"/proc/self/exe");
+    buffer.resize(static_cast<size_t>(length));
+    return FromUtf8(buffer);
+  }();
+  return path;
 }
 
 std::u16string NativePath(std::u16string_view path) {

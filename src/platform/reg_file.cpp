@@ -438,19 +438,54 @@ std::u16string FoldName(std::u16string_view name) {
   return folded;
 }
 
-size_t TRegTree::TNameHash::operator()(const TNameKey& k) const noexcept {
-  return std::hash<std::u16string>()(k.Folded) ^ (static_cast<size_t>(k.Owner) * 0x9E3779B97F4A7C15ull);
+namespace {
+
+// FNV-1a over the folded units, seeded with the owner.
+uint64_t FoldedNameHash(uint32_t owner, std::u16string_view name) {
+  uint64_t hash = 14695981039346656037ull ^ (owner * 0x9E3779B97F4A7C15ull);
+  for (char16_t c : name) {
+    hash ^= FoldChar(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
+bool SameFoldedName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldChar(a[i]) != FoldChar(b[i]))
+      return false;
+  return true;
+}
+
+}  // namespace
+
 TRegTree::TRegTree() { keys_.emplace_back(); }
+
+TRegTree::TNameIndex::const_iterator TRegTree::FindKeySlot(TKeyId parent, std::u16string_view name) const {
+  auto [at, end] = key_index_.equal_range(FoldedNameHash(parent, name));
+  for (; at != end; ++at)
+    if (at->second.Owner == parent && SameFoldedName(keys_[at->second.Index].Name, name))
+      return at;
+  return key_index_.end();
+}
+
+TRegTree::TNameIndex::const_iterator TRegTree::FindValueSlot(TKeyId key, std::u16string_view name) const {
+  auto [at, end] = value_index_.equal_range(FoldedNameHash(key, name));
+  for (; at != end; ++at)
+    if (at->second.Owner == key && SameFoldedName(keys_[key].Values[at->second.Index].Name, name))
+      return at;
+  return value_index_.end();
+}
 
 bool TRegTree::FindKey(std::u16string_view path, TKeyId& key) const {
   TKeyId at = kRoot;
   for (std::u16string_view name : SplitKeyPath(path)) {
-    auto found = key_index_.find(TNameKey{at, FoldName(name)});
+    auto found = FindKeySlot(at, name);
     if (found == key_index_.end())
       return false;
-    at = found->second;
+    at = found->second.Index;
   }
   key = at;
   return true;
@@ -465,15 +500,18 @@ bool TRegTree::CreateKey(std::u16string_view path, TKeyId& key) {
       return false;
   TKeyId at = kRoot;
   for (std::u16string_view name : names) {
-    auto [slot, added] = key_index_.try_emplace(TNameKey{at, FoldName(name)}, 0);
-    if (added) {
-      slot->second = static_cast<TKeyId>(keys_.size());
-      TKey& created = keys_.emplace_back();
-      created.Name = name;
-      created.Parent = at;
-      keys_[at].Children.push_back(slot->second);
+    auto found = FindKeySlot(at, name);
+    if (found != key_index_.end()) {
+      at = found->second.Index;
+      continue;
     }
-    at = slot->second;
+    const TKeyId created = static_cast<TKeyId>(keys_.size());
+    TKey& k = keys_.emplace_back();
+    k.Name = name;
+    k.Parent = at;
+    keys_[at].Children.push_back(created);
+    key_index_.emplace(FoldedNameHash(at, name), TNameSlot{at, created});
+    at = created;
   }
   key = at;
   return true;
@@ -484,16 +522,17 @@ void TRegTree::DeleteKey(TKeyId key) {
     return;
   std::vector<TKeyId> pending{key};
   while (!pending.empty()) {
-    TKey& k = keys_[pending.back()];
+    const TKeyId id = pending.back();
     pending.pop_back();
+    TKey& k = keys_[id];
     if (!k.Alive)
       continue;
     k.Alive = false;
-    TKeyId id = static_cast<TKeyId>(&k - keys_.data());
-    key_index_.erase(TNameKey{k.Parent, FoldName(k.Name)});
+    if (auto slot = FindKeySlot(k.Parent, k.Name); slot != key_index_.end())
+      key_index_.erase(slot);
     for (size_t i = 0; i < k.Values.size(); ++i)
-      if (k.ValueAlive[i])
-        value_index_.erase(TNameKey{id, FoldName(k.Values[i].Name)});
+      if (auto slot = FindValueSlot(id, k.Values[i].Name); k.ValueAlive[i] && slot != value_index_.end())
+        value_index_.erase(slot);
     k.Values.clear();
     k.ValueAlive.clear();
     pending.insert(pending.end(), k.Children.begin(), k.Children.end());
@@ -502,8 +541,8 @@ void TRegTree::DeleteKey(TKeyId key) {
 }
 
 const TRegValue* TRegTree::FindValue(TKeyId key, std::u16string_view name) const {
-  auto found = value_index_.find(TNameKey{key, FoldName(name)});
-  return found == value_index_.end() ? nullptr : &keys_[key].Values[found->second];
+  auto found = FindValueSlot(key, name);
+  return found == value_index_.end() ? nullptr : &keys_[key].Values[found->second.Index];
 }
 
 bool TRegTree::SetValue(TKeyId key, std::u16string_view name, uint32_t kind, std::string data) {
@@ -511,23 +550,24 @@ bool TRegTree::SetValue(TKeyId key, std::u16string_view name, uint32_t kind, std
       !keys_[key].Alive)
     return false;
   TKey& k = keys_[key];
-  auto [slot, added] = value_index_.try_emplace(TNameKey{key, FoldName(name)}, k.Values.size());
-  if (added) {
-    k.Values.push_back(TRegValue{std::u16string(name), kind, std::move(data)});
-    k.ValueAlive.push_back(true);
-  } else {
-    TRegValue& value = k.Values[slot->second];
+  auto found = FindValueSlot(key, name);
+  if (found != value_index_.end()) {
+    TRegValue& value = k.Values[found->second.Index];
     value.Kind = kind;
     value.Data = std::move(data);
+    return true;
   }
+  value_index_.emplace(FoldedNameHash(key, name), TNameSlot{key, static_cast<uint32_t>(k.Values.size())});
+  k.Values.push_back(TRegValue{std::u16string(name), kind, std::move(data)});
+  k.ValueAlive.push_back(true);
   return true;
 }
 
 void TRegTree::DeleteValue(TKeyId key, std::u16string_view name) {
-  auto found = value_index_.find(TNameKey{key, FoldName(name)});
+  auto found = FindValueSlot(key, name);
   if (found == value_index_.end())
     return;
-  keys_[key].ValueAlive[found->second] = false;
+  keys_[key].ValueAlive[found->second.Index] = false;
   value_index_.erase(found);
 }
 

@@ -73,19 +73,21 @@ private:
     std::vector<TRegValue> Values;
     std::vector<bool> ValueAlive;
   };
-  // (owner key, name folded to upper case)
-  struct TNameKey {
+  // Names are found without a copy of each one: the hash of the owner key and the
+  // folded name leads to candidates, whose own names are then compared. A hive holds a
+  // value for every file a release downloads.
+  struct TNameSlot {
     TKeyId Owner;
-    std::u16string Folded;
-    bool operator==(const TNameKey&) const = default;
+    uint32_t Index;  // the key's id, or the value's position among its key's values
   };
-  struct TNameHash {
-    size_t operator()(const TNameKey& k) const noexcept;
-  };
+  using TNameIndex = std::unordered_multimap<uint64_t, TNameSlot>;
+
+  TNameIndex::const_iterator FindKeySlot(TKeyId parent, std::u16string_view name) const;
+  TNameIndex::const_iterator FindValueSlot(TKeyId key, std::u16string_view name) const;
 
   std::vector<TKey> keys_;
-  std::unordered_map<TNameKey, TKeyId, TNameHash> key_index_;
-  std::unordered_map<TNameKey, size_t, TNameHash> value_index_;
+  TNameIndex key_index_;
+  TNameIndex value_index_;
 };
 
 // REG_SZ data: the text in UTF-16LE and one NUL.

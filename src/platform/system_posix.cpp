@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/exception.h"
+#include "platform/fd_posix.h"
 #include "platform/named_marker.h"
 #include "platform/path.h"
 #include "platform/process_name.h"
@@ -123,7 +124,17 @@ int SpawnDetached(const std::string& program, const std::string& argument,
 class TPosixSystem : public TSystem {
 public:
   bool IsDebuggerAttached() override {
-    std::string status = ReadProcFile("/proc/self/status");
+    // The exchange asks before each file operation: the status file is kept open and
+    // read again from its start, which the kernel answers with the tracer as it is now.
+    static const TFd kept(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    char buffer[4096];
+    ssize_t got = -1;
+    if (kept.get() >= 0) {
+      do
+        got = pread(kept.get(), buffer, sizeof buffer - 1, 0);
+      while (got < 0 && errno == EINTR);
+    }
+    std::string status = got > 0 ? std::string(buffer, static_cast<size_t>(got)) : ReadProcFile("/proc/self/status");
     size_t at = status.find("TracerPid:");
     return at != std::string::npos && std::atoi(status.c_str() + at + 10) != 0;
   }

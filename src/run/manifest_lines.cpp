@@ -2,17 +2,17 @@
 
 #include "platform/text.h"
 
-std::vector<std::u16string> ManifestLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1A'));
-  std::vector<std::u16string> lines;
-  while (!bytes.empty()) {
-    size_t end = bytes.find('\n');
-    std::string line(bytes.substr(0, end));
-    std::erase(line, '\r');
-    lines.push_back(FromSystemCodePage(line));
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-  }
-  return lines;
+TManifestLines::TManifestLines(std::string_view bytes) : rest_(bytes.substr(0, bytes.find('\x1A'))) {}
+
+bool TManifestLines::Next(std::u16string& line) {
+  if (rest_.empty())
+    return false;
+  size_t end = rest_.find('\n');
+  bytes_.assign(rest_.substr(0, end));
+  std::erase(bytes_, '\r');
+  line = FromSystemCodePage(bytes_);
+  rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+  return true;
 }
 
 std::u16string TrimText(std::u16string_view text) {

@@ -75,13 +75,19 @@ void TExec::LoadLocalFilesToReplace(const std::u16string& Path, const std::u16st
       folders.Kelvo64 = kDefault64Folder;
 
     const std::u16string start = LocaleUpperCase(SectionStart), end = LocaleUpperCase(SectionEnd);
+    // Upper-casing keeps the length, so only a line of a marker's length can equal it.
+    auto is_marker = [](const std::u16string& line, const std::u16string& marker) {
+      return line.size() == marker.size() && LocaleUpperCase(line) == marker;
+    };
+    const std::string manifest = FileSystem().ReadFile(User_Path + u"current_release.txt");
+    TManifestLines lines(manifest);
     bool inside = false;
-    for (const std::u16string& text : ManifestLines(FileSystem().ReadFile(User_Path + u"current_release.txt"))) {
+    for (std::u16string text; lines.Next(text);) {
       const std::u16string line = TrimText(text);
-      if (!inside && LocaleUpperCase(line) == start) {
+      if (!inside && is_marker(line, start)) {
         inside = true;
         Log(MessageText(65150) + SectionStart);
-      } else if (inside && LocaleUpperCase(line) == end) {
+      } else if (inside && is_marker(line, end)) {
         inside = false;
         Log(MessageText(65151) + SectionEnd);
       } else if (inside && !line.empty()) {

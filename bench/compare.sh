@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs the side-by-side comparisons in one go and prints the table of ratios: the
+# manifest reader against a plain loop over the same files, the exchange against cp and
+# against a bare rename-and-copy, and the peak memory of a run over 100,000 entries.
+# Figures are medians over rounds that time both sides in turn, so that a shared
+# machine's drift reaches both alike.
+#
+#   bench/compare.sh            all rows
+#   ROUNDS=3 bench/compare.sh   fewer rounds (default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=${ROUNDS:-5}
+build=build/linux-release
+
+scripts/install-deps
+cmake --preset linux-release >/dev/null
+cmake --build --preset linux-release -j"$(nproc)" \
+  --target manifest_read_bench channels_bench exchange_run bare_exchange >/dev/null
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/update-compare-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+rows=()
+row() { rows+=("| $1 | $2 | $3 | $4 | $5 |"); }
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "missed" }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The median real time (ms) of one Google Benchmark aggregate in a CSV report.
+bench_ms() { awk -F, -v name="\"$2_median\"" '$1 == name { printf "%.1f\n", $3 }' "$1"; }
+
+# Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up; B
+# after the command $3, untimed, when given) and prints "median-of-A median-of-B
+# median-of-ratios", in seconds.
+side_by_side() {
+  local a=$1 b=$2 prepare_b=${3:-true} csv=$scratch/round.csv
+  for _ in $(seq "$rounds"); do
+    hyperfine -N -w 1 -r 3 --style none --export-csv "$csv" \
+      --prepare true "$a" --prepare "$prepare_b" "$b" >/dev/null
+    awk -F, 'NR == 2 { a = $4 } NR == 3 { b = $4 } END { print a, b, a / b }' "$csv"
+  done >"$scratch/rounds.txt"
+  printf '%.3f %.3f %.3f\n' "$(cut -d' ' -f1 "$scratch/rounds.txt" | median)" \
+    "$(cut -d' ' -f2 "$scratch/rounds.txt" | median)" "$(cut -d' ' -f3 "$scratch/rounds.txt" | median)"
+}
+
+echo "== manifest reader (Google Benchmark, $rounds repetitions in random order)"
+"$build/manifest_read_bench" --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv >"$scratch/manifest.csv" 2>/dev/null
+"$build/channels_bench" --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv >"$scratch/channels.csv" 2>/dev/null
+read_1k=$(bench_ms "$scratch/manifest.csv" ReadManifest/1000/real_time)
+read_10k=$(bench_ms "$scratch/manifest.csv" ReadManifest/10000/real_time)
+read_100k=$(bench_ms "$scratch/manifest.csv" ReadManifest/100000/real_time)
+loop_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoop/100000/real_time)
+floor_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoopWithLogLines/100000/real_time)
+log_line=$(bench_ms "$scratch/channels.csv" LogLine/real_time)
+hand_over=$(bench_ms "$scratch/channels.csv" HandOver/real_time)
+ratio=$(awk -v a="$read_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+row "reading a manifest of 100,000 entries ($read_100k ms)" "plain loop: exists + size ($loop_100k ms)" \
+  "≤ 3x" "${ratio}x" "$(verdict "$ratio" 3)"
+ratio=$(awk -v a="$floor_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+row "the same loop with the reader's 2 log lines per entry ($floor_100k ms)" "plain loop ($loop_100k ms)" \
+  "(the floor)" "${ratio}x" "-"
+ratio=$(awk -v a="$read_100k" -v b="$floor_100k" 'BEGIN { printf "%.2f", a / b }')
+row "reading a manifest of 100,000 entries" "its floor" "(above)" "${ratio}x" "-"
+ratio=$(awk -v a="$read_10k" -v b="$read_1k" 'BEGIN { printf "%.2f", a / b }')
+row "reading 10,000 entries ($read_10k ms)" "1,000 entries ($read_1k ms)" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
+ratio=$(awk -v a="$read_100k" -v b="$read_10k" 'BEGIN { printf "%.2f", a / b }')
+row "reading 100,000 entries" "10,000 entries" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
+row "one details-log line: hand-over + run log line" "" "" \
+  "$(awk -v t="$log_line" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
+row "one hand-over to the UI thread, waited for" "" "" \
+  "$(awk -v t="$hand_over" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
+
+echo "== exchanging one 1 GiB file, against cp ($rounds rounds)"
+"$build/exchange_run" prepare "$scratch/big" 1 1073741824
+read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
+  "cp $scratch/big/download/file000000.dll $scratch/big/install/file000000.dll")
+row "exchanging one 1 GiB file (${ours} s)" "cp of the same file over the installed one (${theirs} s)" \
+  "≤ 1.1x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 1.1)"
+# The copy alone, to a name that does not exist yet: no old version to free, no flush.
+fresh=$scratch/big/install/copy.dll
+read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
+  "cp $scratch/big/download/file000000.dll $fresh" "rm -f $fresh")
+row "exchanging one 1 GiB file (${ours} s)" "cp of the same file to a new name (${theirs} s)" \
+  "(the copy alone)" "$(printf '%.2fx' "$ratio")" "-"
+rm -rf "$scratch/big"
+
+echo "== exchanging 10,000 files of 4 KiB, against a bare rename and copy ($rounds rounds)"
+"$build/exchange_run" prepare "$scratch/small" 10000 4096
+read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/small 10000" \
+  "$build/bare_exchange $scratch/small 10000")
+row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "bare rename + copy (${theirs} s)" \
+  "≤ 4x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 4)"
+rm -rf "$scratch/small"
+
+echo "== peak memory of the reader and the exchange over 100,000 entries"
+"$build/exchange_run" prepare "$scratch/large" 100000 4096
+peak=0
+for _ in 1 2; do
+  kb=$(/usr/bin/time -f %M "$build/exchange_run" read-and-exchange "$scratch/large" 100000 2>&1 >/dev/null | tail -1)
+  ((kb > peak)) && peak=$kb
+done
+mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+row "peak memory, reader + exchange of 100,000 entries" "" "≤ 64 MiB" "$mib MiB" "$(verdict "$mib" 64)"
+rm -rf "$scratch/large"
+
+echo
+echo "| work | compared with | target | measured | |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"

@@ -1,0 +1,134 @@
+// Reading a release manifest, every source checked for existence and for its size
+// against the hive, beside a plain loop that only tests existence and measures the size
+// of the same files.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "platform/text.h"
+#include "run/exec.h"
+#include "support/bench_worker.h"
+#include "support/release_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One release per entry count, made on first use and removed at exit; its hive is the
+// one the store reads.
+class TReleases {
+public:
+  ~TReleases() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  const fs::path& Use(int count) {
+    if (root_.empty()) {
+      std::string folder = (fs::temp_directory_path() / "update-bench-XXXXXX").string();
+      if (!mkdtemp(folder.data()))
+        throw std::runtime_error("no temporary folder");
+      root_ = folder;
+    }
+    auto [at, added] = made_.try_emplace(count, root_ / std::to_string(count));
+    if (added)
+      TReleaseFixture::Make(at->second, count, 4096);
+    setenv("XDG_CONFIG_HOME", TReleaseFixture::ConfigHome(at->second).c_str(), 1);
+    return at->second;
+  }
+
+private:
+  fs::path root_;
+  std::map<int, fs::path> made_;
+};
+
+TReleases releases;
+
+// The reader on a real worker, its details log handed to the UI thread line by line and
+// its run log written.
+void ReadManifest(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path& root = releases.Use(count);
+  const std::u16string download = TReleaseFixture::DownloadFolder(root);
+  TBenchWorker worker;
+  size_t accepted = 0;
+  for (auto _ : state) {
+    worker.Run(TReleaseFixture::InstallFolder(root), download, [&](TExec& exec) {
+      TfilesLists lists;
+      exec.LoadLocalFilesToReplace(download, u"[LocalFiles]", u"[end]", lists, true);
+      accepted = lists.FileListOrg.size();
+    });
+    state.PauseTiming();
+    worker.RemoveLog();
+    state.ResumeTiming();
+  }
+  if (accepted != static_cast<size_t>(count))
+    state.SkipWithError("the reader did not accept every file");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// What a user's own loop over the same files would do: test that each exists and
+// measure its size.
+void ExistsAndSizeLoop(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path& root = releases.Use(count);
+  const std::string download = (root / "download").string() + "/";
+  uintmax_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (int i = 0; i < count; ++i) {
+      const fs::path file = download + TReleaseFixture::FileName(i);
+      if (fs::is_regular_file(file))
+        total += fs::file_size(file);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  if (total != static_cast<uintmax_t>(count) * 4096)
+    state.SkipWithError("the loop did not find every file");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The least any reader may cost under the run's rules: the same loop on the worker, with
+// the two details-log lines the reader writes for each accepted file, each handed to the
+// UI thread and waited for, and each appended to the run log by its own open and close.
+void ExistsAndSizeLoopWithLogLines(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path& root = releases.Use(count);
+  const std::string download = (root / "download").string() + "/";
+  const std::u16string install = TReleaseFixture::InstallFolder(root);
+  TBenchWorker worker;
+  uintmax_t total = 0;
+  for (auto _ : state) {
+    worker.Run(install, FromUtf8(download), [&](TExec& exec) {
+      total = 0;
+      for (int i = 0; i < count; ++i) {
+        const std::string name = TReleaseFixture::FileName(i);
+        const fs::path file = download + name;
+        if (fs::is_regular_file(file)) {
+          total += fs::file_size(file);
+          exec.Log(u"Ajouté (origine) : " + FromUtf8(download + name));
+          exec.Log(u"Destination : " + install + FromUtf8(name));
+        }
+      }
+    });
+    state.PauseTiming();
+    worker.RemoveLog();
+    state.ResumeTiming();
+  }
+  if (total != static_cast<uintmax_t>(count) * 4096)
+    state.SkipWithError("the loop did not find every file");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(ReadManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExistsAndSizeLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExistsAndSizeLoopWithLogLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
