@@ -285,10 +285,13 @@ TEST_F(FileExchange, AnInstalledFileInUseStaysInstalled) {
     THeldFile held(D);
     lines = Exchange(S, D);
   }
-  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65140) + D, CopyLine,
+  // The backup is a second name of the file in use, which the file system allows; the
+  // new file cannot take the installed name while the file is in use.
+  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
                                                 FailedCopyLine, OkLine}));
   EXPECT_EQ(Content(D), "previous");
-  EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"});
+  EXPECT_EQ(Content(B), "previous");
+  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
 #endif
 
