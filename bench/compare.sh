@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the side-by-side comparisons in one go and prints the table of ratios: the
 # manifest reader against a plain loop over the same files, the exchange against cp and
-# against a bare rename-and-copy, and the peak memory of a run over 100,000 entries.
+# against a bare rename-and-copy, the peak memory of a run over 100,000 entries, and the
+# window's details log at 100,000 lines against 10,000 (FLTK, and Win32 under Wine).
 # Figures are medians over rounds that time both sides in turn, so that a shared
 # machine's drift reaches both alike.
 #
@@ -14,9 +15,12 @@ rounds=${ROUNDS:-5}
 build=build/linux-release
 
 scripts/install-deps
+. scripts/wine-env
 cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release -j"$(nproc)" \
-  --target manifest_read_bench channels_bench exchange_run bare_exchange >/dev/null
+  --target manifest_read_bench channels_bench exchange_run bare_exchange memo_log_append >/dev/null
+cmake --preset windows-x64 >/dev/null
+cmake --build --preset windows-x64 -j"$(nproc)" --target memo_log_append >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/update-compare-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -94,6 +98,32 @@ row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "bare rena
   "≤ 4x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 4)"
 rm -rf "$scratch/small"
 
+# The hand-overs again with the worker and the UI thread on one processor: on a virtual
+# machine, waking a thread on another, idle processor costs about 10 µs of the
+# hypervisor's time at every hand-over, which is the machine's and not the run's.
+echo "== the same, both threads on one processor"
+one_cpu="taskset -c 0"
+$one_cpu "$build/manifest_read_bench" --benchmark_filter='(ReadManifest|ExistsAndSizeLoop)/100000/' \
+  --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv >"$scratch/manifest1.csv" 2>/dev/null
+$one_cpu "$build/channels_bench" --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv >"$scratch/channels1.csv" 2>/dev/null
+read_100k=$(bench_ms "$scratch/manifest1.csv" ReadManifest/100000/real_time)
+loop_100k=$(bench_ms "$scratch/manifest1.csv" ExistsAndSizeLoop/100000/real_time)
+ratio=$(awk -v a="$read_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+row "one processor: reading a manifest of 100,000 entries ($read_100k ms)" "plain loop ($loop_100k ms)" \
+  "≤ 3x" "${ratio}x" "$(verdict "$ratio" 3)"
+row "one processor: one details-log line" "" "" \
+  "$(awk -v t="$(bench_ms "$scratch/channels1.csv" LogLine/real_time)" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
+row "one processor: one hand-over" "" "" \
+  "$(awk -v t="$(bench_ms "$scratch/channels1.csv" HandOver/real_time)" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
+"$build/exchange_run" prepare "$scratch/small" 10000 4096
+read -r ours theirs ratio < <(side_by_side "$one_cpu $build/exchange_run exchange $scratch/small 10000" \
+  "$one_cpu $build/bare_exchange $scratch/small 10000")
+row "one processor: exchanging 10,000 files of 4 KiB (${ours} s)" "bare rename + copy (${theirs} s)" \
+  "≤ 4x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 4)"
+rm -rf "$scratch/small"
+
 echo "== peak memory of the reader and the exchange over 100,000 entries"
 "$build/exchange_run" prepare "$scratch/large" 100000 4096
 peak=0
@@ -105,6 +135,20 @@ mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
 row "peak memory, reader + exchange of 100,000 entries" "" "≤ 64 MiB" "$mib MiB" "$(verdict "$mib" 64)"
 rm -rf "$scratch/large"
 
+echo "== appending to the window's details log: FLTK under Xvfb, Win32 under Wine"
+memo_row() {
+  local toolkit=$1 out=$scratch/memo.txt
+  shift
+  xvfb-run -a "$@" "$rounds" 2>/dev/null | tr -d '\r' >"$out"
+  local fewer more ratio
+  fewer=$(sed -nE 's/^10000 lines: (.*) ms$/\1/p' "$out")
+  more=$(sed -nE 's/^100000 lines: (.*) ms$/\1/p' "$out")
+  ratio=$(sed -nE 's/^ratio: (.*)$/\1/p' "$out")
+  row "appending 100,000 lines to MemoLog, $toolkit ($more ms)" "10,000 lines ($fewer ms)" "≤ 11x" \
+    "${ratio}x" "$(verdict "${ratio:-99}" 11)"
+}
+memo_row FLTK "$build/memo_log_append"
+memo_row "Win32 under Wine" "$WINE" build/windows-x64/memo_log_append.exe
 echo
 echo "| work | compared with | target | measured | |"
 echo "|---|---|---|---|---|"

@@ -15,6 +15,14 @@
 namespace {
 
 constexpr UINT kRunPostedMessage = WM_APP + 1;
+// Lines that arrive within this many milliseconds of the last ones reach the details log
+// together: every change of the edit control's text costs it a few milliseconds with its
+// scroll bars (about ten under Wine), and more as its text grows, whatever the length of
+// the change. The wait is also at least ten times what the last change cost, so that
+// the changes never take more than a tenth of the time, however long the log.
+constexpr DWORD kLogFlushMs = 50;
+constexpr DWORD kLogFlushShare = 10;
+constexpr UINT_PTR kLogFlushTimer = 1;
 // Not IDOK or IDCANCEL, which the dialog keys send.
 constexpr int kButtonDetailsId = 100;
 constexpr wchar_t kClassName[] = L"TFormUpdater";
@@ -68,7 +76,7 @@ public:
   TScrollStyle ScrollBars() const override { return scroll_bars_; }
   void SetWordWrap(bool on) override;
   void AppendLogLine(const std::u16string& text) override;
-  std::u16string LogText() const override { return WindowText(memo_); }
+  std::u16string LogText() const override { return WindowText(memo_) + pending_log_; }
   bool LastLogLineVisible() const override;
   void ShowMessageBox(const std::u16string& text) override;
   void Show() override;
@@ -82,6 +90,8 @@ private:
   HWND Window(TControlId control) const;
   RECT PlaceInClient(HWND control) const;
   void CreateMemo(const std::u16string& text);
+  // Moves the lines waiting in pending_log_ into the control and scrolls to the end.
+  void FlushLog() const;
   void FitLabelToText();
   void CenterIfPositioned();
   void SortTabOrder();
@@ -92,6 +102,11 @@ private:
   HWND label_ = nullptr;
   HWND button_ = nullptr;
   HWND memo_ = nullptr;
+  // Appended lines not yet in the control, and when the control last received lines.
+  mutable std::u16string pending_log_;
+  mutable DWORD last_flush_ = 0;
+  mutable DWORD flush_wait_ = kLogFlushMs;
+  mutable bool flush_timer_ = false;
   std::array<TColor, 4> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow};
   std::array<TFontSpec, 4> font_specs_{};
   std::array<TGdiObject<HFONT>, 4> fonts_;
@@ -170,6 +185,7 @@ void TFormViewWin32::CreateMemo(const std::u16string& text) {
   if (fonts_[Index(TControlId::MemoLog)].Get())
     SendMessageW(memo_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[Index(TControlId::MemoLog)].Get()), FALSE);
   SetWindowTextW(memo_, Wide(text));
+  pending_log_.clear();  // the text given holds them
   SortTabOrder();
 }
 
@@ -399,15 +415,36 @@ void TFormViewWin32::SetWordWrap(bool on) {
 }
 
 void TFormViewWin32::AppendLogLine(const std::u16string& text) {
-  // Replacing the empty selection at the end appends without rebuilding the text.
-  const std::u16string line = text + u"\r\n";
-  LRESULT end = SendMessageW(memo_, WM_GETTEXTLENGTH, 0, 0);
-  SendMessageW(memo_, EM_SETSEL, static_cast<WPARAM>(end), end);
-  SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(line)));
-  SendMessageW(memo_, WM_VSCROLL, SB_BOTTOM, 0);
+  pending_log_ += text + u"\r\n";
+  const DWORD since = GetTickCount() - last_flush_;
+  if (since >= flush_wait_) {
+    FlushLog();
+  } else if (!flush_timer_) {
+    SetTimer(hwnd_, kLogFlushTimer, flush_wait_ - since, nullptr);
+    flush_timer_ = true;
+  }
+}
+
+void TFormViewWin32::FlushLog() const {
+  if (flush_timer_) {
+    KillTimer(hwnd_, kLogFlushTimer);
+    flush_timer_ = false;
+  }
+  const DWORD start = GetTickCount();
+  if (!pending_log_.empty()) {
+    // Replacing the empty selection at the end appends without rebuilding the text.
+    LRESULT end = SendMessageW(memo_, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(memo_, EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(pending_log_)));
+    SendMessageW(memo_, WM_VSCROLL, SB_BOTTOM, 0);
+    pending_log_.clear();
+  }
+  last_flush_ = GetTickCount();
+  flush_wait_ = std::max(kLogFlushMs, kLogFlushShare * (last_flush_ - start));
 }
 
 bool TFormViewWin32::LastLogLineVisible() const {
+  FlushLog();
   LRESULT lines = SendMessageW(memo_, EM_GETLINECOUNT, 0, 0);
   // The text ends with a line break: the last line of text is the one before the end.
   LRESULT last = lines >= 2 ? lines - 2 : 0;
@@ -477,6 +514,12 @@ LRESULT TFormViewWin32::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam
     case kRunPostedMessage:
       MainThreadQueue().RunPosted();
       return 0;
+    case WM_TIMER:
+      if (wparam == kLogFlushTimer) {
+        FlushLog();
+        return 0;
+      }
+      break;
     case WM_ERASEBKGND: {
       RECT area;
       GetClientRect(hwnd_, &area);
