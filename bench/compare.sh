@@ -56,17 +56,21 @@ read_1k=$(bench_ms "$scratch/manifest.csv" ReadManifest/1000/real_time)
 read_10k=$(bench_ms "$scratch/manifest.csv" ReadManifest/10000/real_time)
 read_100k=$(bench_ms "$scratch/manifest.csv" ReadManifest/100000/real_time)
 loop_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoop/100000/real_time)
+files_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoopWithFileLines/100000/real_time)
 floor_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoopWithLogLines/100000/real_time)
 log_line=$(bench_ms "$scratch/channels.csv" LogLine/real_time)
 hand_over=$(bench_ms "$scratch/channels.csv" HandOver/real_time)
 ratio=$(awk -v a="$read_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
 row "reading a manifest of 100,000 entries ($read_100k ms)" "plain loop: exists + size ($loop_100k ms)" \
   "≤ 3x" "${ratio}x" "$(verdict "$ratio" 3)"
+ratio=$(awk -v a="$files_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+row "the same loop with 2 bare file lines per entry, each opened and closed ($files_100k ms)" \
+  "plain loop ($loop_100k ms)" "(the system's floor)" "${ratio}x" "-"
 ratio=$(awk -v a="$floor_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
 row "the same loop with the reader's 2 log lines per entry ($floor_100k ms)" "plain loop ($loop_100k ms)" \
-  "(the floor)" "${ratio}x" "-"
+  "(the run's floor)" "${ratio}x" "-"
 ratio=$(awk -v a="$read_100k" -v b="$floor_100k" 'BEGIN { printf "%.2f", a / b }')
-row "reading a manifest of 100,000 entries" "its floor" "(above)" "${ratio}x" "-"
+row "reading a manifest of 100,000 entries" "the run's floor" "(above)" "${ratio}x" "-"
 ratio=$(awk -v a="$read_10k" -v b="$read_1k" 'BEGIN { printf "%.2f", a / b }')
 row "reading 10,000 entries ($read_10k ms)" "1,000 entries ($read_1k ms)" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
 ratio=$(awk -v a="$read_100k" -v b="$read_10k" 'BEGIN { printf "%.2f", a / b }')

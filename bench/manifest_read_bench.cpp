@@ -2,6 +2,7 @@
 // against the hive, beside a plain loop that only tests existence and measures the size
 // of the same files.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -125,8 +126,43 @@ void ExistsAndSizeLoopWithLogLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// What the operating system alone charges for the run's rules: the same loop, with two
+// lines appended to a file per entry, each by its own open, write and close, and nothing
+// handed over.
+void ExistsAndSizeLoopWithFileLines(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path& root = releases.Use(count);
+  const std::string download = (root / "download").string() + "/";
+  const std::string log = (root / "lines.log").string();
+  uintmax_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = TReleaseFixture::FileName(i);
+      const fs::path file = download + name;
+      if (fs::is_regular_file(file)) {
+        total += fs::file_size(file);
+        for (const std::string& line : {"15/12/2026 17:20:00 : Ajouté (origine) : " + download + name + "\r\n",
+                                        "15/12/2026 17:20:00 : Destination : /install/" + name + "\r\n"}) {
+          int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+          if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            state.SkipWithError("the line was not written");
+          close(fd);
+        }
+      }
+    }
+    state.PauseTiming();
+    fs::remove(log);
+    state.ResumeTiming();
+  }
+  if (total != static_cast<uintmax_t>(count) * 4096)
+    state.SkipWithError("the loop did not find every file");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(ReadManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExistsAndSizeLoopWithFileLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoopWithLogLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

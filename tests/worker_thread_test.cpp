@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include "platform/main_thread.h"
 #include "support/headless_host.h"
@@ -126,4 +130,59 @@ TEST(WorkerThread, AFailureLeavingTheBodyStillEndsTheThreadCleanly) {
       host, [](TTestExec&) { throw std::runtime_error("unexpected"); },
       [&](TThread*) { handler_ran = true; });
   EXPECT_TRUE(handler_ran);
+}
+
+// A window's loop runs the queue only when it is woken. Calls that come while the UI
+// thread waits awake for more send no wake-up, and a stream of calls longer than the UI
+// thread may stay away from its loop must leave a wake-up behind: a lost one would leave
+// the worker waiting for ever. The calls must also run in the order they were made.
+TEST(WorkerThread, AStreamOfCallsReachesALoopThatRunsOnlyWhenWoken) {
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool wake_pending = false;
+  TMainThreadQueue& queue = MainThreadQueue();
+  queue.Bind([&] {
+    std::lock_guard lock(mutex);
+    wake_pending = true;
+    woken.notify_one();
+  });
+  constexpr int kCalls = 50000;
+  std::vector<int> seen;
+  std::atomic<bool> worker_done{false};
+  std::atomic<bool> off_ui_thread{false};
+  const std::thread::id ui = std::this_thread::get_id();
+  std::thread worker([&] {
+    for (int i = 0; i < kCalls; ++i) {
+      queue.Call([&, i] {
+        off_ui_thread = off_ui_thread || std::this_thread::get_id() != ui;
+        seen.push_back(i);
+      });
+      if (i % 5000 == 4999)  // now and then let the UI thread fall asleep in between
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(mutex);
+    worker_done = true;
+    woken.notify_one();
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool timed_out = false;
+  for (;;) {
+    std::unique_lock lock(mutex);
+    timed_out = !woken.wait_until(lock, deadline, [&] { return wake_pending || worker_done; });
+    if (timed_out || worker_done)
+      break;
+    wake_pending = false;
+    lock.unlock();
+    queue.RunPosted();
+  }
+  // Free the worker before failing, or its thread would outlive the test.
+  while (timed_out && !worker_done)
+    queue.RunPosted();
+  worker.join();
+  queue.Bind(nullptr);
+  ASSERT_FALSE(timed_out) << "a call was left waiting without a wake-up";
+  std::vector<int> in_order(kCalls);
+  std::iota(in_order.begin(), in_order.end(), 0);
+  EXPECT_EQ(seen, in_order);
+  EXPECT_FALSE(off_ui_thread);
 }

@@ -1,20 +1,8 @@
 #include "platform/thread.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/main_thread.h"
-
-namespace {
-
-// How long Synchronize waits awake for the UI thread before it sleeps.
-constexpr std::chrono::microseconds kAwakeWait{50};
-
-}  // namespace
 
 TThread::TThread(bool CreateSuspended) {
   if (!CreateSuspended)
@@ -66,44 +54,4 @@ void TThread::Run() {
   }
 }
 
-void TThread::Synchronize(const std::function<void()>& method) {
-  TMainThreadQueue& queue = MainThreadQueue();
-  if (queue.IsMainThread()) {
-    method();
-    return;
-  }
-  // Shared with the posted call, which signals after letting go of the lock so that the
-  // woken worker does not block on it again; the worker may then return, and this frame
-  // end, before the call is done with the state.
-  struct TCompletion {
-    std::mutex Mutex;
-    std::condition_variable Finished;
-    std::atomic<bool> Done{false};
-    std::exception_ptr Failure;
-  };
-  auto completion = std::make_shared<TCompletion>();
-  queue.Post([completion, &method] {
-    try {
-      method();
-    } catch (...) {
-      completion->Failure = std::current_exception();
-    }
-    {
-      std::lock_guard lock(completion->Mutex);
-      completion->Done = true;
-    }
-    completion->Finished.notify_one();
-  });
-  // Most hand-overs are done within microseconds. Waiting that long awake spares waking
-  // the worker up again, which costs more than the call itself where a processor must
-  // be roused for it (virtual machines); past the bound, the worker sleeps.
-  const auto awake_until = std::chrono::steady_clock::now() + kAwakeWait;
-  while (!completion->Done && std::chrono::steady_clock::now() < awake_until)
-    std::this_thread::yield();
-  if (!completion->Done) {
-    std::unique_lock lock(completion->Mutex);
-    completion->Finished.wait(lock, [&] { return completion->Done.load(); });
-  }
-  if (completion->Failure)
-    std::rethrow_exception(completion->Failure);
-}
+void TThread::Synchronize(const std::function<void()>& method) { MainThreadQueue().Call(method); }

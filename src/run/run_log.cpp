@@ -33,14 +33,39 @@ void IncludeBackslash(std::u16string& path) {
     path += PathSeparator();
 }
 
+namespace {
+
+// The program does not move while it runs: its folder is taken once.
+const std::u16string& ProgramFolder() {
+  static const std::u16string folder = [] {
+    std::u16string path = ExtractFilePath(ProgramPath());
+    IncludeBackslash(path);
+    return path;
+  }();
+  return folder;
+}
+
+// The regional formats are frozen at start, so a second's text is made once.
+std::u16string DateTimeTextOfNow() {
+  thread_local TDateTime last_when{};
+  thread_local std::u16string last_text;
+  const TDateTime now = LocalNow();
+  if (now.Second != last_when.Second || now.Minute != last_when.Minute || now.Hour != last_when.Hour ||
+      now.Day != last_when.Day || now.Month != last_when.Month || now.Year != last_when.Year) {
+    last_text = DateTimeText(now);
+    last_when = now;
+  }
+  return last_text;
+}
+
+}  // namespace
+
 void TExec::WriteLogFile(const std::u16string& S) {
   // A line that cannot be written is only missing from the run log: it already
   // stands in the details log, and the run goes on.
   try {
-    std::u16string folder = ExtractFilePath(ProgramPath());
-    IncludeBackslash(folder);
-    std::u16string line = DateTimeText(LocalNow()) + u" : " + S + u"\r\n";
-    FileSystem().AppendToFile(folder + FilenameLOG, ToSystemCodePage(line));
+    std::u16string line = DateTimeTextOfNow() + u" : " + S + u"\r\n";
+    FileSystem().AppendToFile(ProgramFolder() + FilenameLOG, ToSystemCodePage(line));
   } catch (...) {
   }
 }

@@ -1,0 +1,27 @@
+// Waiting awake for another thread's next step, where it comes within microseconds:
+// cheaper than being woken, which costs a system call on each side and, on a virtual
+// machine, the rousing of an idle processor.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+// Returns true once `ready()` holds, false if `until` comes first. Spins briefly on the
+// processor, then yields it at every look, so that on one processor the awaited thread
+// gets to run.
+template <typename Ready>
+bool WaitAwake(Ready ready, std::chrono::steady_clock::time_point until) {
+  for (int look = 0; look < 2000; ++look) {
+    if (ready())
+      return true;
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until)
+      return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
