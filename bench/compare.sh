@@ -40,7 +40,7 @@ side_by_side() {
   local a=$1 b=$2 prepare_b=${3:-true} csv=$scratch/round.csv
   for _ in $(seq "$rounds"); do
     hyperfine -N -w 1 -r 3 --style none --export-csv "$csv" \
-      --prepare true "$a" --prepare "$prepare_b" "$b" >/dev/null
+      --prepare true "$a" --prepare "$prepare_b" "$b" >/dev/null 2>&1
     awk -F, 'NR == 2 { a = $4 } NR == 3 { b = $4 } END { print a, b, a / b }' "$csv"
   done >"$scratch/rounds.txt"
   printf '%.3f %.3f %.3f\n' "$(cut -d' ' -f1 "$scratch/rounds.txt" | median)" \
@@ -100,11 +100,20 @@ read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratc
   "$build/bare_exchange $scratch/small 10000")
 row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "bare rename + copy (${theirs} s)" \
   "≤ 4x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 4)"
+# The same bare work in the order that never leaves an installed name without a file.
+read -r ours theirs ratio < <(side_by_side "$build/bare_exchange --never-missing $scratch/small 10000" \
+  "$build/bare_exchange $scratch/small 10000")
+row "the bare work in an order that never leaves a name missing (${ours} s)" "bare rename + copy (${theirs} s)" \
+  "(the safe floor)" "$(printf '%.2fx' "$ratio")" "-"
+read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/small 10000" \
+  "$build/bare_exchange --never-missing $scratch/small 10000")
+row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "the safe floor (${theirs} s)" \
+  "(above)" "$(printf '%.2fx' "$ratio")" "-"
 rm -rf "$scratch/small"
 
-# The hand-overs again with the worker and the UI thread on one processor: on a virtual
-# machine, waking a thread on another, idle processor costs about 10 µs of the
-# hypervisor's time at every hand-over, which is the machine's and not the run's.
+# The same with the worker and the UI thread on one processor, as on a machine that has
+# only one: there neither thread can wait awake for the other, and every hand-over
+# wakes the UI thread.
 echo "== the same, both threads on one processor"
 one_cpu="taskset -c 0"
 $one_cpu "$build/manifest_read_bench" --benchmark_filter='(ReadManifest|ExistsAndSizeLoop)/100000/' \

@@ -18,10 +18,13 @@ constexpr UINT kRunPostedMessage = WM_APP + 1;
 // Lines that arrive within this many milliseconds of the last ones reach the details log
 // together: every change of the edit control's text costs it a few milliseconds with its
 // scroll bars (about ten under Wine), and more as its text grows, whatever the length of
-// the change. The wait is also at least ten times what the last change cost, so that
-// the changes never take more than a tenth of the time, however long the log.
+// the change. The wait is also at least twenty times what the last change cost, so that
+// the changes take a small share of the time however long the log; but at most a second,
+// as a change also costs more the more lines it adds, and the wait would otherwise grow
+// without end while lines keep coming.
 constexpr DWORD kLogFlushMs = 50;
-constexpr DWORD kLogFlushShare = 10;
+constexpr DWORD kLogFlushShare = 20;
+constexpr DWORD kLogFlushMaxMs = 1000;
 constexpr UINT_PTR kLogFlushTimer = 1;
 // Not IDOK or IDCANCEL, which the dialog keys send.
 constexpr int kButtonDetailsId = 100;
@@ -437,10 +440,12 @@ void TFormViewWin32::FlushLog() const {
     SendMessageW(memo_, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(pending_log_)));
     SendMessageW(memo_, WM_VSCROLL, SB_BOTTOM, 0);
+    // Painted here, so that the cost measured below is the whole cost of the change.
+    UpdateWindow(memo_);
     pending_log_.clear();
   }
   last_flush_ = GetTickCount();
-  flush_wait_ = std::max(kLogFlushMs, kLogFlushShare * (last_flush_ - start));
+  flush_wait_ = std::clamp(kLogFlushShare * (last_flush_ - start), kLogFlushMs, kLogFlushMaxMs);
 }
 
 bool TFormViewWin32::LastLogLineVisible() const {

@@ -6,12 +6,22 @@
 #include <chrono>
 #include <thread>
 
-// Returns true once `ready()` holds, false if `until` comes first. Spins briefly on the
-// processor, then yields it at every look, so that on one processor the awaited thread
-// gets to run.
+#include "platform/processors.h"
+
+// Waiting awake helps only where the awaited thread can run meanwhile on another
+// processor; with one, it would only keep that thread from running.
+inline bool WaitingAwakeHelps() {
+  static const bool helps = ProcessorsAvailable() > 1;
+  return helps;
+}
+
+// Returns true once `ready()` holds, false if `until` comes first (at once where waiting
+// awake does not help). Spins briefly on the processor, then yields it at every look.
 template <typename Ready>
 bool WaitAwake(Ready ready, std::chrono::steady_clock::time_point until) {
-  for (int look = 0; look < 2000; ++look) {
+  if (!WaitingAwakeHelps())
+    return ready();
+  for (int look = 0; look < 64; ++look) {
     if (ready())
       return true;
 #if defined(__i386__) || defined(__x86_64__)

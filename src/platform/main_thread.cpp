@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::microseconds kCallerAwake{50};
 // How long the UI thread waits awake for the next call, and for how long in all before
 // it goes back to its loop.
-constexpr std::chrono::microseconds kLinger{50};
+constexpr std::chrono::microseconds kLinger{100};
 constexpr std::chrono::milliseconds kLingerBudget{5};
 
 }  // namespace
