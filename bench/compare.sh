@@ -35,17 +35,22 @@ bench_ms() { awk -F, -v name="\"$2_median\"" '$1 == name { printf "%.1f\n", $3 }
 
 # Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up; B
 # after the command $3, untimed, when given) and prints "median-of-A median-of-B
-# median-of-ratios", in seconds.
+# median-of-ratios fastest-A/fastest-B", in seconds. The fastest runs show the work
+# itself where a shared disk slows some runs down. Every run starts after a sync, untimed: an installed
+# file has long been written out, and neither side may leave the other its writing.
 side_by_side() {
   local a=$1 b=$2 prepare_b=${3:-true} csv=$scratch/round.csv
   for _ in $(seq "$rounds"); do
     hyperfine -N -w 1 -r 3 --style none --export-csv "$csv" \
-      --prepare true "$a" --prepare "$prepare_b" "$b" >/dev/null 2>&1
-    awk -F, 'NR == 2 { a = $4 } NR == 3 { b = $4 } END { print a, b, a / b }' "$csv"
+      --prepare sync "$a" --prepare "sh -c '$prepare_b && sync'" "$b" >/dev/null 2>&1
+    awk -F, 'NR == 2 { a = $4; fa = $7 } NR == 3 { b = $4; fb = $7 } END { print a, b, a / b, fa, fb }' "$csv"
   done >"$scratch/rounds.txt"
-  printf '%.3f %.3f %.3f\n' "$(cut -d' ' -f1 "$scratch/rounds.txt" | median)" \
-    "$(cut -d' ' -f2 "$scratch/rounds.txt" | median)" "$(cut -d' ' -f3 "$scratch/rounds.txt" | median)"
+  printf '%.3f %.3f %.3f %.3f\n' "$(cut -d' ' -f1 "$scratch/rounds.txt" | median)" \
+    "$(cut -d' ' -f2 "$scratch/rounds.txt" | median)" "$(cut -d' ' -f3 "$scratch/rounds.txt" | median)" \
+    "$(awk 'NR == 1 || $4 < fa { fa = $4 } NR == 1 || $5 < fb { fb = $5 } END { print fa / fb }' "$scratch/rounds.txt")"
 }
+# "1.23x (fastest runs: 1.01x)"
+ratios() { printf '%.2fx (fastest runs: %.2fx)' "$1" "$2"; }
 
 echo "== manifest reader (Google Benchmark, $rounds repetitions in random order)"
 "$build/manifest_read_bench" --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
@@ -71,10 +76,17 @@ row "the same loop with the reader's 2 log lines per entry ($floor_100k ms)" "pl
   "(the run's floor)" "${ratio}x" "-"
 ratio=$(awk -v a="$read_100k" -v b="$floor_100k" 'BEGIN { printf "%.2f", a / b }')
 row "reading a manifest of 100,000 entries" "the run's floor" "(above)" "${ratio}x" "-"
+steps=()
+for n in 0 1 2 3; do steps+=("$(bench_ms "$scratch/manifest.csv" "ReaderSteps/100000/$n")"); done
+row "the reader's own work per entry, without its log lines" "" "" "$(awk -v a="${steps[0]}" -v b="${steps[1]}" \
+  -v c="${steps[2]}" -v d="${steps[3]}" 'BEGIN { printf "paths %.2f µs, existence %.2f µs, expected size %.2f µs, measured size %.2f µs", a / 100, (b - a) / 100, (c - b) / 100, (d - c) / 100 }')" "-"
 ratio=$(awk -v a="$read_10k" -v b="$read_1k" 'BEGIN { printf "%.2f", a / b }')
 row "reading 10,000 entries ($read_10k ms)" "1,000 entries ($read_1k ms)" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
 ratio=$(awk -v a="$read_100k" -v b="$read_10k" 'BEGIN { printf "%.2f", a / b }')
 row "reading 100,000 entries" "10,000 entries" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
+ratio=$(awk -v a="$loop_100k" -v b="$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoop/10000/real_time)" \
+  'BEGIN { printf "%.2f", a / b }')
+row "the plain loop over 100,000 files" "over 10,000 files" "(for comparison)" "${ratio}x" "-"
 row "one details-log line: hand-over + run log line" "" "" \
   "$(awk -v t="$log_line" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
 row "one hand-over to the UI thread, waited for" "" "" \
@@ -82,33 +94,33 @@ row "one hand-over to the UI thread, waited for" "" "" \
 
 echo "== exchanging one 1 GiB file, against cp ($rounds rounds)"
 "$build/exchange_run" prepare "$scratch/big" 1 1073741824
-read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
+read -r ours theirs ratio fastest < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
   "cp $scratch/big/download/file000000.dll $scratch/big/install/file000000.dll")
 row "exchanging one 1 GiB file (${ours} s)" "cp of the same file over the installed one (${theirs} s)" \
-  "≤ 1.1x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 1.1)"
+  "≤ 1.1x" "$(ratios "$ratio" "$fastest")" "$(verdict "$ratio" 1.1)"
 # The copy alone, to a name that does not exist yet: no old version to free, no flush.
 fresh=$scratch/big/install/copy.dll
-read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
+read -r ours theirs ratio fastest < <(side_by_side "$build/exchange_run exchange $scratch/big 1" \
   "cp $scratch/big/download/file000000.dll $fresh" "rm -f $fresh")
 row "exchanging one 1 GiB file (${ours} s)" "cp of the same file to a new name (${theirs} s)" \
-  "(the copy alone)" "$(printf '%.2fx' "$ratio")" "-"
+  "(the copy alone)" "$(ratios "$ratio" "$fastest")" "-"
 rm -rf "$scratch/big"
 
 echo "== exchanging 10,000 files of 4 KiB, against a bare rename and copy ($rounds rounds)"
 "$build/exchange_run" prepare "$scratch/small" 10000 4096
-read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/small 10000" \
+read -r ours theirs ratio fastest < <(side_by_side "$build/exchange_run exchange $scratch/small 10000" \
   "$build/bare_exchange $scratch/small 10000")
 row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "bare rename + copy (${theirs} s)" \
-  "≤ 4x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 4)"
+  "≤ 4x" "$(ratios "$ratio" "$fastest")" "$(verdict "$ratio" 4)"
 # The same bare work in the order that never leaves an installed name without a file.
-read -r ours theirs ratio < <(side_by_side "$build/bare_exchange --never-missing $scratch/small 10000" \
+read -r ours theirs ratio fastest < <(side_by_side "$build/bare_exchange --never-missing $scratch/small 10000" \
   "$build/bare_exchange $scratch/small 10000")
 row "the bare work in an order that never leaves a name missing (${ours} s)" "bare rename + copy (${theirs} s)" \
-  "(the safe floor)" "$(printf '%.2fx' "$ratio")" "-"
-read -r ours theirs ratio < <(side_by_side "$build/exchange_run exchange $scratch/small 10000" \
+  "(the safe floor)" "$(ratios "$ratio" "$fastest")" "-"
+read -r ours theirs ratio fastest < <(side_by_side "$build/exchange_run exchange $scratch/small 10000" \
   "$build/bare_exchange --never-missing $scratch/small 10000")
 row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "the safe floor (${theirs} s)" \
-  "(above)" "$(printf '%.2fx' "$ratio")" "-"
+  "(above)" "$(ratios "$ratio" "$fastest")" "-"
 rm -rf "$scratch/small"
 
 # The same with the worker and the UI thread on one processor, as on a machine that has
@@ -131,10 +143,10 @@ row "one processor: one details-log line" "" "" \
 row "one processor: one hand-over" "" "" \
   "$(awk -v t="$(bench_ms "$scratch/channels1.csv" HandOver/real_time)" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
 "$build/exchange_run" prepare "$scratch/small" 10000 4096
-read -r ours theirs ratio < <(side_by_side "$one_cpu $build/exchange_run exchange $scratch/small 10000" \
+read -r ours theirs ratio fastest < <(side_by_side "$one_cpu $build/exchange_run exchange $scratch/small 10000" \
   "$one_cpu $build/bare_exchange $scratch/small 10000")
 row "one processor: exchanging 10,000 files of 4 KiB (${ours} s)" "bare rename + copy (${theirs} s)" \
-  "≤ 4x" "$(printf '%.2fx' "$ratio")" "$(verdict "$ratio" 4)"
+  "≤ 4x" "$(ratios "$ratio" "$fastest")" "$(verdict "$ratio" 4)"
 rm -rf "$scratch/small"
 
 echo "== peak memory of the reader and the exchange over 100,000 entries"

@@ -11,8 +11,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "run/exec.h"
+#include "run/file_size_of.h"
+#include "run/manifest_entry.h"
+#include "settings/database_registry.h"
+#include "settings/updater_settings.h"
 #include "support/bench_worker.h"
 #include "support/release_fixture.h"
 
@@ -160,10 +165,36 @@ void ExistsAndSizeLoopWithFileLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The reader's own work for one entry, step by step and without its log lines: the
+// entry's paths; then also the existence test; then also the expected size from the
+// hive (which looks at the hive file for changes first); then also the measured size.
+void ReaderSteps(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int steps = static_cast<int>(state.range(1));
+  const fs::path& root = releases.Use(count);
+  TEntryFolders folders{TReleaseFixture::DownloadFolder(root), TReleaseFixture::InstallFolder(root), {}, {}};
+  TDatabaseRegistry store;
+  int64_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      const TManifestEntry entry = ResolveEntry(FromUtf8(TReleaseFixture::FileName(i)), folders);
+      if (steps >= 1)
+        sum += FileSystem().FileExists(entry.Source);
+      if (steps >= 2)
+        sum += ReadExpectedSize(store, BareFileName(entry.SourceName));
+      if (steps >= 3)
+        sum += FileSizeOf(entry.Source);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(ReadManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoopWithFileLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoopWithLogLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReaderSteps)->ArgsProduct({{100000}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
