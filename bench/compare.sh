@@ -27,11 +27,18 @@ trap 'rm -rf "$scratch"' EXIT
 
 rows=()
 row() { rows+=("| $1 | $2 | $3 | $4 | $5 |"); }
-verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "missed" }'; }
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v + 0 > 0 && v <= limit) ? "met" : "missed" }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The median real time (ms) of one Google Benchmark aggregate in a CSV report.
-bench_ms() { awk -F, -v name="\"$2_median\"" '$1 == name { printf "%.1f\n", $3 }' "$1"; }
+# A over B, to two decimals.
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The median real time (ms) of one Google Benchmark in a CSV report (its only run's
+# where there was one repetition, and so no median).
+bench_ms() {
+  awk -F, -v median="\"$2_median\"" -v single="\"$2\"" \
+    '$1 == median { m = $3 } $1 == single { s = $3 } END { printf "%.1f\n", m != "" ? m : s }' "$1"
+}
 
 # Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up; B
 # after the command $3, untimed, when given) and prints "median-of-A median-of-B
@@ -65,27 +72,26 @@ files_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoopWithFileLines/100
 floor_100k=$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoopWithLogLines/100000/real_time)
 log_line=$(bench_ms "$scratch/channels.csv" LogLine/real_time)
 hand_over=$(bench_ms "$scratch/channels.csv" HandOver/real_time)
-ratio=$(awk -v a="$read_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$read_100k" "$loop_100k")
 row "reading a manifest of 100,000 entries ($read_100k ms)" "plain loop: exists + size ($loop_100k ms)" \
   "≤ 3x" "${ratio}x" "$(verdict "$ratio" 3)"
-ratio=$(awk -v a="$files_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$files_100k" "$loop_100k")
 row "the same loop with 2 bare file lines per entry, each opened and closed ($files_100k ms)" \
   "plain loop ($loop_100k ms)" "(the system's floor)" "${ratio}x" "-"
-ratio=$(awk -v a="$floor_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$floor_100k" "$loop_100k")
 row "the same loop with the reader's 2 log lines per entry ($floor_100k ms)" "plain loop ($loop_100k ms)" \
   "(the run's floor)" "${ratio}x" "-"
-ratio=$(awk -v a="$read_100k" -v b="$floor_100k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$read_100k" "$floor_100k")
 row "reading a manifest of 100,000 entries" "the run's floor" "(above)" "${ratio}x" "-"
 steps=()
 for n in 0 1 2 3; do steps+=("$(bench_ms "$scratch/manifest.csv" "ReaderSteps/100000/$n")"); done
 row "the reader's own work per entry, without its log lines" "" "" "$(awk -v a="${steps[0]}" -v b="${steps[1]}" \
   -v c="${steps[2]}" -v d="${steps[3]}" 'BEGIN { printf "paths %.2f µs, existence %.2f µs, expected size %.2f µs, measured size %.2f µs", a / 100, (b - a) / 100, (c - b) / 100, (d - c) / 100 }')" "-"
-ratio=$(awk -v a="$read_10k" -v b="$read_1k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$read_10k" "$read_1k")
 row "reading 10,000 entries ($read_10k ms)" "1,000 entries ($read_1k ms)" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
-ratio=$(awk -v a="$read_100k" -v b="$read_10k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$read_100k" "$read_10k")
 row "reading 100,000 entries" "10,000 entries" "≤ 11x" "${ratio}x" "$(verdict "$ratio" 11)"
-ratio=$(awk -v a="$loop_100k" -v b="$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoop/10000/real_time)" \
-  'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$loop_100k" "$(bench_ms "$scratch/manifest.csv" ExistsAndSizeLoop/10000/real_time)")
 row "the plain loop over 100,000 files" "over 10,000 files" "(for comparison)" "${ratio}x" "-"
 row "one details-log line: hand-over + run log line" "" "" \
   "$(awk -v t="$log_line" 'BEGIN { printf "%.1f µs", t * 0.1 }')" "-"
@@ -135,7 +141,7 @@ $one_cpu "$build/channels_bench" --benchmark_repetitions="$rounds" --benchmark_r
   --benchmark_format=csv >"$scratch/channels1.csv" 2>/dev/null
 read_100k=$(bench_ms "$scratch/manifest1.csv" ReadManifest/100000/real_time)
 loop_100k=$(bench_ms "$scratch/manifest1.csv" ExistsAndSizeLoop/100000/real_time)
-ratio=$(awk -v a="$read_100k" -v b="$loop_100k" 'BEGIN { printf "%.2f", a / b }')
+ratio=$(ratio_of "$read_100k" "$loop_100k")
 row "one processor: reading a manifest of 100,000 entries ($read_100k ms)" "plain loop ($loop_100k ms)" \
   "≤ 3x" "${ratio}x" "$(verdict "$ratio" 3)"
 row "one processor: one details-log line" "" "" \

@@ -79,24 +79,36 @@ void ReadManifest(benchmark::State& state) {
 }
 
 // What a user's own loop over the same files would do: test that each exists and
-// measure its size.
-void ExistsAndSizeLoop(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const fs::path& root = releases.Use(count);
-  const std::string download = (root / "download").string() + "/";
+// measure its size. Hands each file found to `found`, and returns the sizes' sum.
+template <typename Found>
+uintmax_t EachFileWithSize(const std::string& download, int count, Found found) {
   uintmax_t total = 0;
-  for (auto _ : state) {
-    total = 0;
-    for (int i = 0; i < count; ++i) {
-      const fs::path file = download + TReleaseFixture::FileName(i);
-      if (fs::is_regular_file(file))
-        total += fs::file_size(file);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = TReleaseFixture::FileName(i);
+    const fs::path file = download + name;
+    if (fs::is_regular_file(file)) {
+      total += fs::file_size(file);
+      found(name);
     }
-    benchmark::DoNotOptimize(total);
   }
+  return total;
+}
+
+void ExpectEveryFile(benchmark::State& state, uintmax_t total, int count) {
   if (total != static_cast<uintmax_t>(count) * 4096)
     state.SkipWithError("the loop did not find every file");
   state.SetItemsProcessed(state.iterations() * count);
+}
+
+void ExistsAndSizeLoop(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string download = (releases.Use(count) / "download").string() + "/";
+  uintmax_t total = 0;
+  for (auto _ : state) {
+    total = EachFileWithSize(download, count, [](const std::string&) {});
+    benchmark::DoNotOptimize(total);
+  }
+  ExpectEveryFile(state, total, count);
 }
 
 // The least any reader may cost under the run's rules: the same loop on the worker, with
@@ -111,24 +123,16 @@ void ExistsAndSizeLoopWithLogLines(benchmark::State& state) {
   uintmax_t total = 0;
   for (auto _ : state) {
     worker.Run(install, FromUtf8(download), [&](TExec& exec) {
-      total = 0;
-      for (int i = 0; i < count; ++i) {
-        const std::string name = TReleaseFixture::FileName(i);
-        const fs::path file = download + name;
-        if (fs::is_regular_file(file)) {
-          total += fs::file_size(file);
-          exec.Log(u"Ajouté (origine) : " + FromUtf8(download + name));
-          exec.Log(u"Destination : " + install + FromUtf8(name));
-        }
-      }
+      total = EachFileWithSize(download, count, [&](const std::string& name) {
+        exec.Log(u"Ajouté (origine) : " + FromUtf8(download + name));
+        exec.Log(u"Destination : " + install + FromUtf8(name));
+      });
     });
     state.PauseTiming();
     worker.RemoveLog();
     state.ResumeTiming();
   }
-  if (total != static_cast<uintmax_t>(count) * 4096)
-    state.SkipWithError("the loop did not find every file");
-  state.SetItemsProcessed(state.iterations() * count);
+  ExpectEveryFile(state, total, count);
 }
 
 // What the operating system alone charges for the run's rules: the same loop, with two
@@ -141,28 +145,20 @@ void ExistsAndSizeLoopWithFileLines(benchmark::State& state) {
   const std::string log = (root / "lines.log").string();
   uintmax_t total = 0;
   for (auto _ : state) {
-    total = 0;
-    for (int i = 0; i < count; ++i) {
-      const std::string name = TReleaseFixture::FileName(i);
-      const fs::path file = download + name;
-      if (fs::is_regular_file(file)) {
-        total += fs::file_size(file);
-        for (const std::string& line : {"15/12/2026 17:20:00 : Ajouté (origine) : " + download + name + "\r\n",
-                                        "15/12/2026 17:20:00 : Destination : /install/" + name + "\r\n"}) {
-          int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-          if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            state.SkipWithError("the line was not written");
-          close(fd);
-        }
+    total = EachFileWithSize(download, count, [&](const std::string& name) {
+      for (const std::string& line : {"15/12/2026 17:20:00 : Ajouté (origine) : " + download + name + "\r\n",
+                                      "15/12/2026 17:20:00 : Destination : /install/" + name + "\r\n"}) {
+        int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+          state.SkipWithError("the line was not written");
+        close(fd);
       }
-    }
+    });
     state.PauseTiming();
     fs::remove(log);
     state.ResumeTiming();
   }
-  if (total != static_cast<uintmax_t>(count) * 4096)
-    state.SkipWithError("the loop did not find every file");
-  state.SetItemsProcessed(state.iterations() * count);
+  ExpectEveryFile(state, total, count);
 }
 
 // The reader's own work for one entry, step by step and without its log lines: the
