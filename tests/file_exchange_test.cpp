@@ -1,11 +1,15 @@
 // The exchange and deletion of installed files on real folders: every log line, the
-// backup, the restore of the installed file, the dry run and the absorbed failures.
+// backup, the previous version kept whatever fails, files in use, the dry run and the
+// absorbed failures.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "lang/messages.h"
 #include "platform/exception.h"
@@ -14,9 +18,9 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "run/exec.h"
-#include "support/child_process.h"
-#include "support/eventually.h"
+#include "run/file_exchange.h"
 #include "support/headless_host.h"
+#include "support/held_file.h"
 #include "support/hooked_file_system.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +72,8 @@ protected:
     return ReadBytes(ToFsPath(path));
   }
 
+  std::u16string AppFolderPath() { return temp.Folder() + u"app" + PathSeparator(); }
+
   // Every name in the install folder.
   std::set<std::string> AppFolder() {
     std::set<std::string> names;
@@ -94,8 +100,8 @@ protected:
   const std::u16string S = temp.Folder() + u"dl" + PathSeparator() + u"kelvo.exe";
   const std::u16string D = temp.Folder() + u"app" + PathSeparator() + u"kelvo.exe";
   const std::u16string B = D + u".old";
-  const std::u16string CopyLine = M(65123) + S + u" en " + D;
-  const std::u16string FailedCopyLine = M(65133) + S + u" en " + D;
+  const std::u16string CopyLine = M(65123) + S + M(65162) + D;
+  const std::u16string FailedCopyLine = M(65133) + S + M(65162) + D;
   const std::u16string OkLine = u"OK \r\n";
 };
 
@@ -122,27 +128,30 @@ TEST_F(FileExchange, KeepsThePreviousFileAsTheOnlyBackup) {
   EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
 
-TEST_F(FileExchange, TheSamePairTwiceLeavesTheNewFileUnderBothNames) {
+// An installed file that already holds the new bytes is not exchanged again, so that
+// its backup keeps the version from before.
+TEST_F(FileExchange, TheSamePairTwiceKeepsThePreviousFileAsTheBackup) {
   Put(S, "new version");
   Put(D, "previous");
   Exchange(S, D);
-  EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{
-                                M(65155) + B, M(65144), M(65161) + D + M(65162) + B, M(65145),
-                                CopyLine, M(65124), OkLine}));
+  EXPECT_EQ(Exchange(S, D), std::vector<std::u16string>{M(65190) + D});
   EXPECT_EQ(Content(D), "new version");
-  EXPECT_EQ(Content(B), "new version");
+  EXPECT_EQ(Content(B), "previous");
   EXPECT_EQ(exec.FileCopied, 2);
+  // Same size, other bytes: exchanged.
+  Put(S, "NEW VERSION");
+  EXPECT_EQ(Exchange(S, D).back(), OkLine);
+  EXPECT_EQ(Content(D), "NEW VERSION");
+  EXPECT_EQ(Content(B), "new version");
 }
 
-// Without a new file to put in place, the installed file stays; the backup holds it too.
+// Without a new file to put in place, nothing is touched.
 TEST_F(FileExchange, AVanishedSourceLeavesThePreviousFileInstalled) {
   Put(D, "previous");
-  EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145),
-                                                         M(65156) + S}));
+  EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{CopyLine, FailedCopyLine, OkLine}));
   EXPECT_EQ(Content(D), "previous");
-  EXPECT_EQ(Content(B), "previous");
   EXPECT_EQ(exec.FileCopied, 0);
-  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
+  EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"});
 }
 
 TEST_F(FileExchange, AFailingCopyOrRenameLeavesWholeFilesAndNoPartialOne) {
@@ -172,11 +181,16 @@ TEST_F(FileExchange, AFailingCopyOrRenameLeavesWholeFilesAndNoPartialOne) {
     int copied_before = exec.FileCopied;
     std::vector<std::u16string> lines = Exchange(S, D);
     if (c.of_backup) {
-      // Without a backup the new file is still installed, as after a refused rename.
+      // Without a backup the previous version would be lost: the new file waits.
       EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65140) + D, CopyLine,
-                                                    M(65124), OkLine}));
-      EXPECT_EQ(Content(D), "new version");
+                                                    FailedCopyLine, OkLine}));
+      EXPECT_EQ(Content(D), "previous");
       EXPECT_EQ(Content(B), std::nullopt);
+      EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"}) << "a temporary file was left";
+    } else if (std::string(c.failing) == "Copy") {
+      // Staged before anything is touched: the installed file stays alone.
+      EXPECT_EQ(lines, (std::vector<std::u16string>{CopyLine, FailedCopyLine, OkLine}));
+      EXPECT_EQ(Content(D), "previous");
       EXPECT_EQ(AppFolder(), std::set<std::string>{"kelvo.exe"}) << "a temporary file was left";
     } else {
       EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
@@ -189,18 +203,27 @@ TEST_F(FileExchange, AFailingCopyOrRenameLeavesWholeFilesAndNoPartialOne) {
   }
 }
 
-TEST_F(FileExchange, AnOlderBackupThatCannotBeErasedStaysAndThePreviousFileIsLost) {
+// An older backup that cannot be erased (a driver still loaded since the last update)
+// moves aside: the backup name then keeps the version installed until now.
+TEST_F(FileExchange, AnOlderBackupThatCannotBeErasedMovesAsideAndThePreviousFileIsKept) {
   Put(S, "new version");
   Put(D, "previous");
   Put(B, "older");
-  MakeReadOnly(B, true);
-  std::vector<std::u16string> lines = Exchange(S, D);
-  MakeReadOnly(B, false);
+  THookedFileSystem files;
+  files.Before = [&](const std::string& operation, const std::u16string& path, const std::u16string&) {
+    if (operation == "EraseFile" && path == B)
+      ThrowOsError(PathSeparator() == u'\\' ? 5 : EPERM, path);
+  };
+  std::vector<std::u16string> lines;
+  {
+    TScopedFileSystem scoped(files);
+    lines = Exchange(S, D);
+  }
   EXPECT_EQ(lines, (std::vector<std::u16string>{M(65155) + B, M(65141) + B + M(65142),
-                                                M(65161) + D + M(65162) + B, M(65140) + D,
+                                                M(65161) + D + M(65162) + B, M(65145),
                                                 CopyLine, M(65124), OkLine}));
   EXPECT_EQ(Content(D), "new version");
-  EXPECT_EQ(Content(B), "older");
+  EXPECT_EQ(Content(B), "previous");
   EXPECT_EQ(exec.FileCopied, 1);
   EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
@@ -212,7 +235,7 @@ TEST_F(FileExchange, AReadOnlySourceLeavesNoTemporaryFileWhenItCannotBePlaced) {
   THookedFileSystem files;
   files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string&) {
     if (operation == "MoveReplacing")
-      ThrowOsError(5, from);
+      ThrowOsError(PathSeparator() == u'\\' ? 112 : ENOSPC, from);
   };
   {
     TScopedFileSystem scoped(files);
@@ -253,31 +276,10 @@ TEST_F(FileExchange, AFailureOutsideTheStepsEndsTheCallWithOneLine) {
   EXPECT_EQ(Content(D), "previous");
 }
 
-#ifdef _WIN32
-namespace {
-// Holds a file open without sharing, in a process of its own, while it lives.
-class THeldFile {
-public:
-  explicit THeldFile(const std::u16string& path)
-      : stop_(path + u".stop"),
-        holder_(ExtractFilePath(ProgramPath()) + u"file_holder.exe", {path, path + u".ready", stop_}) {
-    if (!Eventually([&] { return fs::exists(ToFsPath(path + u".ready")); }))
-      throw std::runtime_error("the file holder did not start");
-    fs::remove(ToFsPath(path + u".ready"));
-  }
-  ~THeldFile() {
-    WriteBytes(ToFsPath(stop_), "");
-    holder_.Wait(60000);
-    fs::remove(ToFsPath(stop_));
-  }
-
-private:
-  std::u16string stop_;
-  TChildProcess holder_;
-};
-}  // namespace
-
-TEST_F(FileExchange, AnInstalledFileInUseStaysInstalled) {
+// Another program holds the installed file for the whole exchange: it stays, whole.
+TEST_F(FileExchange, AFileHeldForTheWholeExchangeStaysInstalled) {
+  if (std::string why = THeldFile::Unavailable(AppFolderPath()); !why.empty())
+    GTEST_SKIP() << "files cannot be held here: " << why;
   Put(S, "new version");
   Put(D, "previous");
   std::vector<std::u16string> lines;
@@ -285,13 +287,64 @@ TEST_F(FileExchange, AnInstalledFileInUseStaysInstalled) {
     THeldFile held(D);
     lines = Exchange(S, D);
   }
-  // The backup is a second name of the file in use, which the file system allows; the
-  // new file cannot take the installed name while the file is in use.
   EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
                                                 FailedCopyLine, OkLine}));
   EXPECT_EQ(Content(D), "previous");
   EXPECT_EQ(Content(B), "previous");
+  EXPECT_EQ(exec.FileCopied, 0);
   EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
+}
+
+// A scanner or an indexer holds a file for a moment: the exchange waits for it.
+TEST_F(FileExchange, AFileHeldForAMomentIsInstalledOnceReleased) {
+  if (std::string why = THeldFile::Unavailable(AppFolderPath()); !why.empty())
+    GTEST_SKIP() << "files cannot be held here: " << why;
+  Put(S, "new version");
+  Put(D, "previous");
+  std::vector<std::u16string> lines;
+  {
+    THeldFile held(D);
+    std::thread scanner([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held.Release();
+    });
+    lines = Exchange(S, D);
+    scanner.join();
+  }
+  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
+                                                M(65124), OkLine}));
+  EXPECT_EQ(Content(D), "new version");
+  EXPECT_EQ(Content(B), "previous");
+  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
+}
+
+#ifdef _WIN32
+// A driver that another program keeps loaded can be renamed but not replaced: the new
+// file takes its name all the same, and the backup name keeps the loaded version.
+TEST_F(FileExchange, ALoadedLibraryIsReplacedAndKeptAsTheBackup) {
+  const std::string library = ReadBytes(ToFsPath(ExtractFilePath(ProgramPath()) + u"module_with_code.dll"));
+  const std::u16string source = temp.Folder() + u"dl\\driver.dll";
+  const std::u16string installed = temp.Folder() + u"app\\driver.dll";
+  Put(installed, library);
+  Put(source, library + "version 2");
+  std::vector<std::u16string> lines;
+  {
+    TLoadedLibrary loaded(installed);
+    lines = Exchange(source, installed);
+    EXPECT_EQ(Content(installed), library + "version 2");
+    EXPECT_EQ(Content(installed + u".old"), library);
+  }
+  EXPECT_EQ(lines, (std::vector<std::u16string>{
+                       M(65161) + installed + M(65162) + installed + u".old", M(65145),
+                       M(65123) + source + M(65162) + installed, M(65124), OkLine}));
+  EXPECT_EQ(exec.FileCopied, 1);
+  // The name the loaded file was moved to goes with it when it can; a later run removes
+  // it otherwise.
+  std::set<std::string> names = AppFolder();
+  names.erase("driver.dll.ran");  // left by the library's own code
+  for (const std::string& name : names)
+    EXPECT_TRUE(name == "driver.dll" || name == "driver.dll.old" ||
+                IsTemporaryNameOf(FromUtf8(name), u"driver.dll")) << name;
 }
 #endif
 
@@ -329,13 +382,11 @@ TEST_F(FileExchange, DeleteFileReportsAFileItCannotErase) {
     EXPECT_EQ(Delete(D), refused) << "access denied";
   }
   EXPECT_EQ(Content(D), "retired");
-#ifdef _WIN32
-  {
+  if (THeldFile::Unavailable(AppFolderPath()).empty()) {
     THeldFile held(D);
     EXPECT_EQ(Delete(D), refused) << "in use";
   }
   EXPECT_EQ(Content(D), "retired");
-#endif
 }
 
 #ifndef _WIN32
@@ -354,7 +405,7 @@ TEST(FileExchangeKilled, NeverLeavesAPartialFileOrALostOne) {
       {u"lib.dll", "previous lib", std::nullopt, "new lib, a longer version"},
       {u"readme.txt", std::nullopt, std::nullopt, "new readme"},
   };
-  const std::set<std::string> changing{"EraseFile", "EraseEvenReadOnly", "RenameFile",
+  const std::set<std::string> changing{"EraseFile", "EraseEvenReadOnly", "LinkFile", "RenameFile",
                                        "MoveReplacing", "Copy"};
   bool completed = false;
   for (int kill_at = 1; !completed && kill_at < 100; ++kill_at) {

@@ -36,8 +36,9 @@ TEST(Messages, TheCatalogueHoldsExactlyItsNumbers) {
   for (int n = 65000; n <= 65535; ++n)
     if (!BuiltInTexts().Text(static_cast<TMessageNumber>(n)).empty())
       ++held;
-  // 65120..65167 and 65169..65183, and the two path-safety texts 65184 and 65185.
-  EXPECT_EQ(held, 63 + 2);
+  // 65120..65167 and 65169..65183, the two path-safety texts 65184 and 65185, and the
+  // release's outcome texts 65186 and 65190.
+  EXPECT_EQ(held, 63 + 2 + 2);
   EXPECT_EQ(MessageText(65168), u"");
   EXPECT_EQ(MessageText(0), u"");
   // Same defaults, distinct numbers.

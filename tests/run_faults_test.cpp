@@ -1,8 +1,9 @@
 // Faults across a whole update run on real folders: each file operation failing in turn
-// with each fault, the settings becoming unreadable before each operation, and (POSIX)
-// the run killed after each operation and half-way through each write. After every one
-// the installation is whole, the hive unchanged and the run log holds every line written
-// before the fault.
+// with each fault, once or for the rest of the run, the settings becoming unreadable
+// before each operation, and (POSIX) the run killed after each operation and half-way
+// through each write, then run again. After every one the installation is whole and of
+// one version, the hive unchanged and the run log holds every line written before the
+// fault.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,8 +52,19 @@ public:
 
   // Every file at its installed name holds its previous or its new version, each backup
   // nothing, the older backup or the previous version, and no other file lies in the
-  // installed folders (but temporary files, where the run could not remove them).
-  void ExpectInstallationWhole(bool temporaries_may_remain) {
+  // installed folders (but temporary files, where the run could not remove them). The
+  // files the reader accepted (all but `refused`, a download it could not see) are all
+  // at their previous version or all at their new one.
+  void ExpectInstallationWhole(bool temporaries_may_remain, const std::u16string& refused = u"") {
+    bool all_previous = true, all_new = true;
+    for (const TReleaseFile& file : ReleaseFiles) {
+      if (!file.Fresh || file.Download == refused)
+        continue;
+      std::optional<std::string> now = Content(file.Installed);
+      all_previous = all_previous && now == file.Previous;
+      all_new = all_new && now == file.Fresh;
+    }
+    EXPECT_TRUE(all_previous || all_new) << "the installation holds a mix of versions";
     std::set<fs::path> known;
     for (const TReleaseFile& file : ReleaseFiles) {
       std::optional<std::string> now = Content(file.Installed), backup = Content(file.Installed + u".old");
@@ -70,6 +82,22 @@ public:
         if (entry.is_regular_file() && !known.count(entry.path())) {
           EXPECT_TRUE(temporaries_may_remain && temporary) << "unexpected file " << entry.path();
         }
+      }
+  }
+
+  // After a second, complete run: every file new, every backup holding the version from
+  // before the first run, and nothing else in the installed folders.
+  void ExpectUpdatedOnceOver() {
+    EXPECT_TRUE(FullyUpdated());
+    for (const TReleaseFile& file : ReleaseFiles)
+      if (file.Fresh) {
+        EXPECT_EQ(Content(file.Installed + u".old"), file.Previous ? file.Previous : file.Older)
+            << ToUtf8(file.Installed) << ".old";
+      }
+    for (const std::u16string& folder : InstalledFolders())
+      for (const auto& entry : fs::recursive_directory_iterator(ToFsPath(folder))) {
+        std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.find(".~") != std::string::npos && name.ends_with(".tmp")) << "left behind: " << name;
       }
   }
 
@@ -131,6 +159,21 @@ std::string Describe(size_t number, const TFileOperation& operation) {
          (operation.To.empty() ? "" : " -> " + ToUtf8(operation.To));
 }
 
+// The download a failing existence or size test hides from the reader, which refuses it.
+std::u16string RefusedBy(const TFaultRun& run, const TFileOperation& failing) {
+  if (failing.Name != "FileExists" && failing.Name != "FileSize")
+    return u"";
+  for (const TWholeRun::TReleaseFile& file : run.ReleaseFiles)
+    if (!file.Download.empty() && file.Download == failing.Path)
+      return file.Download;
+  return u"";
+}
+
+// A temporary file may stay where the fault hit its own removal or the test before it.
+bool MayLeaveATemporaryFile(const TFileOperation& failing) {
+  return failing.Name == "EraseEvenReadOnly" || failing.Path.find(u".~") != std::u16string::npos;
+}
+
 }  // namespace
 
 TEST(RunFaults, EachFileOperationFailingInTurnLeavesTheInstallationWhole) {
@@ -153,7 +196,7 @@ TEST(RunFaults, EachFileOperationFailingInTurnLeavesTheInstallationWhole) {
       }
       ASSERT_GT(files.Operations.size(), number);
       ASSERT_EQ(files.Operations[number].Name, failing.Name) << "the run took another way before the fault";
-      run.ExpectInstallationWhole(/*temporaries_may_remain=*/failing.Name == "EraseEvenReadOnly");
+      run.ExpectInstallationWhole(MayLeaveATemporaryFile(failing), RefusedBy(run, failing));
       EXPECT_EQ(run.hive.Snapshot(), run.HiveBefore);
       EXPECT_EQ(log, files.Appended()) << "the run log lost a line";
       EXPECT_TRUE(run.host.Allowclose);
@@ -169,6 +212,50 @@ TEST(RunFaults, EachFileOperationFailingInTurnLeavesTheInstallationWhole) {
   std::printf("[ faults   ] %zu file operations in a run; faults tried per operation:%s\n",
               reference.Operations.size(), per_operation.c_str());
   outcomes.Print("failed operations");
+}
+
+// Another program holds a file for the whole run: each operation that changes the
+// installed folders failing for good, one at a time, after its retries. The release goes
+// in whole, or every file keeps its previous version, the failure is reported and the
+// previous main program is started again.
+TEST(RunFaults, AnOperationFailingForTheWholeRunLeavesOneVersionAndSaysSo) {
+  const TReference reference = ReferenceRun();
+  const std::set<std::string> changing{"Copy", "LinkFile", "EraseFile", "RenameFile", "MoveReplacing"};
+  TOutcomes outcomes;
+  for (size_t number = 0; number < reference.Operations.size(); ++number) {
+    const TFileOperation& failing = reference.Operations[number];
+    if (!changing.count(failing.Name))
+      continue;
+    SCOPED_TRACE(Describe(number, failing) + " fails for the whole run");
+    TFaultRun run;
+    TFaultyFileSystem files;
+    files.FailAt = number;
+    files.Fault = TFault::AccessDenied;
+    files.Persistent = true;
+    std::string log;
+    {
+      TScopedFileSystem scoped(files);
+      log = run.RunUpdateLog();
+    }
+    run.ExpectInstallationWhole(false);
+    EXPECT_EQ(log, files.Appended());
+    EXPECT_EQ(run.system.Launches.size(), 1u) << "the main program is started again";
+    if (!run.FullyUpdated()) {
+      ASSERT_EQ(run.host.MessageBoxes.size(), 1u);
+      const std::u16string& report = run.host.MessageBoxes[0];
+      EXPECT_TRUE(std::any_of(run.ReleaseFiles.begin(), run.ReleaseFiles.end(),
+                              [&](const TWholeRun::TReleaseFile& file) {
+                                return NativePath(report) == NativePath(MessageText(65186) + file.Installed);
+                              }))
+          << ToUtf8(report);
+      EXPECT_FALSE(run.host.Close_this_app);
+      EXPECT_TRUE(run.Exists(run.ReleaseFiles[4].Installed)) << "a retired file went before its release";
+    }
+    outcomes.Count(run);
+    if (testing::Test::HasFailure())
+      return;
+  }
+  outcomes.Print("operations failing for the whole run");
 }
 
 TEST(RunFaults, SettingsThatBecomeUnreadableLeaveTheInstallationWhole) {
@@ -297,12 +384,17 @@ TEST(RunFaults, ARunKilledAfterEachFileOperationLeavesTheInstallationWhole) {
         }
       bool cut_line = halfway && operation.Name == "AppendToFile";
       ExpectLogHoldsLines(log, reference, run.dir.Folder(), LinesBefore(reference, cut_line ? number : number + 1), cut_line);
+
+      // The next run completes the release and cleans up after the killed one.
+      run.RunUpdateLog();
+      run.ExpectUpdatedOnceOver();
       ++outcomes.Runs;
       if (testing::Test::HasFailure())
         return;
     }
   }
-  std::printf("[ faults   ] killed runs: %d, each after a different file operation or half-way through a write\n",
+  std::printf("[ faults   ] killed runs: %d, each after a different file operation or half-way through a write, "
+              "then run again\n",
               outcomes.Runs);
 }
 #endif

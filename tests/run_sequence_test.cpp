@@ -42,9 +42,8 @@ TEST_F(RunSequence, AFullUpdateReplacesDeletesRestartsAndClosesTheWindow) {
   std::vector<std::u16string> log = RunUpdate();
 
   // Files: new versions in place, previous ones kept as .old, the retired file gone.
-  std::string standin = ReadBytes(ToFsPath(StandInProgram()));
-  EXPECT_EQ(Get(install + u"kelvo.exe"), standin);
-  EXPECT_EQ(Get(install + u"kelvo.exe.old"), standin);
+  EXPECT_EQ(Get(install + u"kelvo.exe"), ReleaseFiles[0].Fresh);
+  EXPECT_EQ(Get(install + u"kelvo.exe.old"), ReleaseFiles[0].Previous);
   EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v2");
   EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll.old"), "chart v1");
   EXPECT_EQ(Get(kelvo64 + u"kelvo.exe"), "kelvo64 v2") << "64@. is dropped from the installed name";

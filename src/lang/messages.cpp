@@ -80,6 +80,8 @@ constexpr TBuiltInMessage kBuiltIn[] = {
     {65183, u"Chemin non trouvé dans la base de registres (%s) !"},
     {65184, u"Chemin refusé (hors du dossier cible) -> "},
     {65185, u"Restauré : "},
+    {65186, u"La mise à jour n'a pas été installée, la version précédente est conservée : "},
+    {65190, u"Déjà à jour : "},
 };
 
 class TBuiltInTexts : public TTextSource {

@@ -15,3 +15,15 @@ void ThrowOsError(int code, const std::u16string& what) {
     text = what + u": " + text;
   throw EOsError(code, text);
 }
+
+std::u16string CurrentFailureMessage() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return FromUtf8(e.what());
+  } catch (...) {
+    return u"";
+  }
+}

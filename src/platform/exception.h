@@ -31,3 +31,7 @@ int LastOsErrorCode();
 // EOsError for the last OS error, its text prefixed with what was tried.
 [[noreturn]] void ThrowLastOsError(const std::u16string& what);
 [[noreturn]] void ThrowOsError(int code, const std::u16string& what);
+
+// The message of the failure being handled, empty for one without a message; called
+// inside a catch block.
+std::u16string CurrentFailureMessage();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TFileSystem {
 public:
@@ -37,7 +38,20 @@ public:
   // Copies a file with its attributes (mode bits), replacing the target (CopyFileW with
   // fail-if-exists off). Throws EOsError.
   virtual void Copy(const std::u16string& from, const std::u16string& to) = 0;
+  // Returns once the files' content, and the entries of the folders that hold them, are
+  // on stable storage (Win32 FlushFileBuffers on each; POSIX one syncfs per file system).
+  // Throws EOsError.
+  virtual void Flush(const std::vector<std::u16string>& paths);
+  // Whether two files hold the same bytes. Throws EOsError when one cannot be read.
+  virtual bool SameContent(const std::u16string& a, const std::u16string& b);
+  // The names of the files in a folder, folders left out. Throws EOsError.
+  virtual std::vector<std::u16string> FileNamesIn(const std::u16string& folder);
 };
+
+// The failure is one that another program causes while it holds the file for a time: a
+// sharing or lock violation, access refused (a file loaded or held by a scanner), a busy
+// or immutable file. Such an operation may succeed when it is tried again.
+bool IsFileInUseError(int code);
 
 // The OS's own file services.
 TFileSystem& RealFileSystem();

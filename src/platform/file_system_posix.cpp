@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/exception.h"
@@ -64,6 +67,22 @@ void CopyContent(int in, int out, const std::u16string& from, const std::u16stri
       return;
     WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(got)), to);
   }
+}
+
+// Reads up to `size` bytes, fewer only at the end of the file.
+size_t ReadFully(int fd, char* buffer, size_t size, const std::u16string& path) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = read(fd, buffer + done, size - done);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      ThrowLastOsError(path);
+    if (got == 0)
+      break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 class TPosixFileSystem : public TFileSystem {
@@ -188,6 +207,55 @@ public:
     if (out.Close() != 0)
       ThrowLastOsError(to);
   }
+
+  void Flush(const std::vector<std::u16string>& paths) override {
+    // One syncfs writes out every file and folder entry of a file system, far cheaper
+    // than an fsync of each file and of each folder.
+    std::set<dev_t> synced;
+    for (const std::u16string& path : paths) {
+      TFd fd(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+      struct stat st {};
+      if (fd.get() < 0 || fstat(fd.get(), &st) != 0)
+        ThrowLastOsError(path);
+      if (synced.insert(st.st_dev).second && syncfs(fd.get()) != 0)
+        ThrowLastOsError(path);
+    }
+  }
+
+  bool SameContent(const std::u16string& a, const std::u16string& b) override {
+    TFd fa(open(Native(a).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fa.get() < 0)
+      ThrowLastOsError(a);
+    TFd fb(open(Native(b).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fb.get() < 0)
+      ThrowLastOsError(b);
+    std::string block_a(1 << 16, '\0'), block_b(1 << 16, '\0');
+    for (;;) {
+      size_t got_a = ReadFully(fa.get(), block_a.data(), block_a.size(), a);
+      size_t got_b = ReadFully(fb.get(), block_b.data(), block_b.size(), b);
+      if (got_a != got_b || std::memcmp(block_a.data(), block_b.data(), got_a) != 0)
+        return false;
+      if (got_a < block_a.size())
+        return true;
+    }
+  }
+
+  std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override {
+    std::string native = Native(folder);
+    DIR* dir = opendir(native.c_str());
+    if (!dir)
+      ThrowLastOsError(folder);
+    std::vector<std::u16string> names;
+    while (const dirent* entry = readdir(dir)) {
+      struct stat st {};
+      bool file = entry->d_type == DT_REG ||
+                  (entry->d_type == DT_UNKNOWN && fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode));
+      if (file)
+        names.push_back(FromUtf8(entry->d_name));
+    }
+    closedir(dir);
+    return names;
+  }
 };
 
 }  // namespace
@@ -195,4 +263,8 @@ public:
 TFileSystem& RealFileSystem() {
   static TPosixFileSystem instance;
   return instance;
+}
+
+bool IsFileInUseError(int code) {
+  return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY;
 }

@@ -117,6 +117,81 @@ public:
     if (!CopyFileW(W(from), W(to), FALSE))
       ThrowLastOsError(from);
   }
+
+  void Flush(const std::vector<std::u16string>& paths) override {
+    for (const std::u16string& path : paths) {
+      // A copy keeps the read-only attribute of its source, which refuses the write
+      // access that flushing needs; it is lifted for that moment.
+      DWORD attributes = GetFileAttributesW(W(path));
+      bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+      if (read_only)
+        SetFileAttributesW(W(path), attributes & ~FILE_ATTRIBUTE_READONLY);
+      DWORD error = 0;
+      {
+        THandle file(CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid() || !FlushFileBuffers(file.get()))
+          error = GetLastError();
+      }
+      if (read_only)
+        SetFileAttributesW(W(path), attributes);
+      if (error)
+        ThrowOsError(static_cast<int>(error), path);
+    }
+  }
+
+  bool SameContent(const std::u16string& a, const std::u16string& b) override {
+    THandle fa(OpenForReading(a)), fb(OpenForReading(b));
+    std::string block_a(1 << 16, '\0'), block_b(1 << 16, '\0');
+    for (;;) {
+      DWORD got_a = ReadFully(fa, block_a, a), got_b = ReadFully(fb, block_b, b);
+      if (got_a != got_b || block_a.compare(0, got_a, block_b, 0, got_b) != 0)
+        return false;
+      if (got_a < block_a.size())
+        return true;
+    }
+  }
+
+  std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override {
+    std::u16string pattern = folder;
+    if (pattern.empty() || (pattern.back() != u'\\' && pattern.back() != u'/'))
+      pattern += u'\\';
+    pattern += u'*';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(W(pattern), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+      ThrowLastOsError(folder);
+    std::vector<std::u16string> names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names.emplace_back(reinterpret_cast<const char16_t*>(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+private:
+  static HANDLE OpenForReading(const std::u16string& path) {
+    HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      ThrowLastOsError(path);
+    return h;
+  }
+
+  // Fills the block, less only at the end of the file; returns the bytes read.
+  static DWORD ReadFully(const THandle& file, std::string& block, const std::u16string& path) {
+    DWORD done = 0;
+    while (done < block.size()) {
+      DWORD got = 0;
+      if (!::ReadFile(file.get(), block.data() + done, static_cast<DWORD>(block.size()) - done, &got, nullptr))
+        ThrowLastOsError(path);
+      if (got == 0)
+        break;
+      done += got;
+    }
+    return done;
+  }
 };
 
 }  // namespace
@@ -124,4 +199,8 @@ public:
 TFileSystem& RealFileSystem() {
   static TWin32FileSystem instance;
   return instance;
+}
+
+bool IsFileInUseError(int code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
 }

@@ -22,3 +22,7 @@ std::u16string ProgramPath();
 
 // The path as the OS wants it: on POSIX each '\' becomes '/'.
 std::u16string NativePath(std::u16string_view path);
+
+// The form in which two spellings of one file's path are equal: upper-cased on Windows,
+// whose file names ignore letter case, with one separator; on POSIX the native form.
+std::u16string PathIdentity(std::u16string_view path);

@@ -30,3 +30,5 @@ std::u16string NativePath(std::u16string_view path) {
       c = u'/';
   return out;
 }
+
+std::u16string PathIdentity(std::u16string_view path) { return NativePath(path); }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/exception.h"
+#include "platform/upper_case.h"
 
 char16_t PathSeparator() { return u'\\'; }
 
@@ -22,3 +23,11 @@ std::u16string ProgramPath() {
 }
 
 std::u16string NativePath(std::u16string_view path) { return std::u16string(path); }
+
+std::u16string PathIdentity(std::u16string_view path) {
+  std::u16string identity = LocaleUpperCase(path);
+  for (char16_t& c : identity)
+    if (c == u'/')
+      c = u'\\';
+  return identity;
+}

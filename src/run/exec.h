@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
                                const std::u16string& SectionEnd, TfilesLists& Lists,
                                bool CheckSize);
   void ExchangeFile(const std::u16string& FileNameOrg, const std::u16string& FileNameDest);
+  // Installs the accepted files of the install sections whole or not at all; returns the
+  // failure report's text when the previous versions were kept.
+  std::optional<std::u16string> InstallFiles(const TfilesLists& Lists, bool DryRun);
   void DeleteFile(const std::u16string& FileName);
   std::u16string GiveExec(const std::vector<std::u16string>& Sources);
 
@@ -51,8 +55,10 @@ private:
   void ReadFolders(class TDatabaseRegistry& store);
   void WaitForMainApp(const std::u16string& exe_name);
   void WarnWhenKelvo64Unknown(TDatabaseRegistry& store);
-  std::u16string ReplaceAndDeleteFiles();  // returns the restart target
-  void Restart(const std::u16string& target);
+  // Returns the restart target; `not_installed` receives the failure report's text when
+  // the release could not be installed.
+  std::u16string ReplaceAndDeleteFiles(std::optional<std::u16string>& not_installed);
+  void Restart(const std::u16string& target, bool close_after);
 };
 
 // "2023-03-05-09h07m03s" for the local clock now.

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "lang/messages.h"
-#include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -21,10 +20,6 @@ constexpr size_t kStatusFailureLength = 60;
 
 // Where the 64-bit edition installs itself when its folder was never recorded.
 constexpr char16_t kDefaultKelvo64Exe[] = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
-
-bool IsUpdaterItself(const std::u16string& path) {
-  return SameTextIgnoringAsciiCase(ExtractFileName(path), u"UPDATE.EXE");
-}
 
 std::u16string StatusFailureText(const std::u16string& message) {
   std::u16string text = MessageText(65139) + message;
@@ -53,13 +48,22 @@ void TExec::Execute() {
       System().Pause(5000);
     WarnWhenKelvo64Unknown(*store);
     ChBottom(u"");
-    std::u16string restart_target = ReplaceAndDeleteFiles();
+    std::optional<std::u16string> not_installed;
+    std::u16string restart_target = ReplaceAndDeleteFiles(not_installed);
     Log(FormatText(MessageText(65149), {restart_target}));
-    Restart(restart_target);
-  } catch (const Exception& e) {
-    failure = e.Message();
-  } catch (const std::exception& e) {
-    failure = FromUtf8(e.what());
+    if (!not_installed) {
+      Restart(restart_target, /*close_after=*/true);
+    } else {
+      // The previous version is started again, and the window stays to say why.
+      try {
+        Restart(restart_target, /*close_after=*/false);
+      } catch (const std::exception&) {
+        *not_installed += u"\r\n" + CurrentFailureMessage();
+      }
+      throw Exception(*not_installed);
+    }
+  } catch (const std::exception&) {
+    failure = CurrentFailureMessage();
   }
   store.reset();
 
@@ -102,18 +106,16 @@ void TExec::WarnWhenKelvo64Unknown(TDatabaseRegistry& store) {
     Shwmess(MessageText(65131));
 }
 
-std::u16string TExec::ReplaceAndDeleteFiles() {
+std::u16string TExec::ReplaceAndDeleteFiles(std::optional<std::u16string>& not_installed) {
   TfilesLists lists;
   LoadLocalFilesToReplace(User_Path, u"[LocalFiles]", u"[end]", lists, true);
   LoadLocalFilesToReplace(User_Path, u"[ExtraLocalFiles]", u"[end]", lists, true);
-  const size_t count = lists.FileListOrg.size();
-  for (size_t i = 0; i < count; ++i) {
-    // The updater cannot replace its own running program.
-    if (!IsUpdaterItself(lists.FileListOrg[i]))
-      ExchangeFile(lists.FileListOrg[i], lists.FileListDest[i]);
-  }
+  // Decided once, so that a debugger attached in the middle cannot leave half a release.
+  not_installed = InstallFiles(lists, IsDebugged());
   Log(MessageText(65147));
   std::u16string restart_target = Exe_Path + GiveExec(lists.FileListOrg);
+  if (not_installed)
+    return restart_target;  // the previous version may need the files it would retire
 
   lists.Clear();
   LoadLocalFilesToReplace(Exe_Path, u"[DeleteLocalFiles]", u"[end]", lists, false);
@@ -126,7 +128,7 @@ std::u16string TExec::ReplaceAndDeleteFiles() {
   return restart_target;
 }
 
-void TExec::Restart(const std::u16string& target) {
+void TExec::Restart(const std::u16string& target, bool close_after) {
   if (FileSystem().FileExists(target) && !IsDebugged()) {
     int result = System().ShellOpen(FormUpdater.OwnerHandle(), target, ExtractFilePath(target));
     if (result <= 32) {
@@ -137,7 +139,7 @@ void TExec::Restart(const std::u16string& target) {
     ChBottom(MessageText(65136) + target + MessageText(65137));
     System().Pause(1000);
     FormUpdater.Allowclose = true;
-    FormUpdater.Close_this_app = true;
+    FormUpdater.Close_this_app = close_after;
   } else if (!target.empty()) {
     FormUpdater.Allowclose = true;
     if (!IsDebugged()) {

@@ -65,7 +65,11 @@ bool TFaultyFileSystem::Begin(const char* name, const std::u16string& path, cons
   Operations.push_back({name, path, to});
   if (Before)
     Before(Operations.size() - 1, Operations.back());
-  return FailAt == Operations.size() - 1;
+  if (FailAt == Operations.size() - 1) {
+    failed_ = Operations.back();
+    return true;
+  }
+  return Persistent && failed_ && failed_->Name == name && failed_->Path == path;
 }
 
 void TFaultyFileSystem::End() {
@@ -153,4 +157,35 @@ void TFaultyFileSystem::Copy(const std::u16string& from, const std::u16string& t
   }
   RealFileSystem().Copy(from, to);
   End();
+}
+
+void TFaultyFileSystem::LinkFile(const std::u16string& from, const std::u16string& to) {
+  if (Begin("LinkFile", from, to))
+    Fail(to);
+  RealFileSystem().LinkFile(from, to);
+  End();
+}
+
+void TFaultyFileSystem::Flush(const std::vector<std::u16string>& paths) {
+  const std::u16string first = paths.empty() ? u"" : paths.front();
+  if (Begin("Flush", first))
+    Fail(first);
+  RealFileSystem().Flush(paths);
+  End();
+}
+
+bool TFaultyFileSystem::SameContent(const std::u16string& a, const std::u16string& b) {
+  if (Begin("SameContent", a, b))
+    Fail(a);
+  bool same = RealFileSystem().SameContent(a, b);
+  End();
+  return same;
+}
+
+std::vector<std::u16string> TFaultyFileSystem::FileNamesIn(const std::u16string& folder) {
+  if (Begin("FileNamesIn", folder))
+    Fail(folder);
+  std::vector<std::u16string> names = RealFileSystem().FileNamesIn(folder);
+  End();
+  return names;
 }

@@ -30,6 +30,9 @@ class TFaultyFileSystem : public TFileSystem {
 public:
   std::optional<size_t> FailAt;  // the number of the operation that fails (from 0)
   TFault Fault = TFault::AccessDenied;
+  // The fault stays: every later operation of that name on that path fails too, as a
+  // file that another program holds for the whole run.
+  bool Persistent = false;
 
   std::vector<TFileOperation> Operations;  // every operation asked for, in order
   std::vector<std::string> Appends;        // the bytes each append wrote, cut ones included
@@ -48,12 +51,18 @@ public:
   void RenameFile(const std::u16string& from, const std::u16string& to) override;
   void MoveReplacing(const std::u16string& from, const std::u16string& to) override;
   void Copy(const std::u16string& from, const std::u16string& to) override;
+  void LinkFile(const std::u16string& from, const std::u16string& to) override;
+  void Flush(const std::vector<std::u16string>& paths) override;
+  bool SameContent(const std::u16string& a, const std::u16string& b) override;
+  std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override;
 
 private:
   // Records the operation and runs the hook; true when it is the one to fail.
   bool Begin(const char* name, const std::u16string& path, const std::u16string& to = u"");
   void End();
   [[noreturn]] void Fail(const std::u16string& path) const;
+
+  std::optional<TFileOperation> failed_;  // the operation that failed, for Persistent
 };
 
 // Writes the first half of `bytes` to the end of `path` (created when missing), as a

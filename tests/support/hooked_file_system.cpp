@@ -60,3 +60,15 @@ void THookedFileSystem::Copy(const std::u16string& from, const std::u16string& t
 void THookedFileSystem::LinkFile(const std::u16string& from, const std::u16string& to) {
   Hooked("LinkFile", from, to, [&] { RealFileSystem().LinkFile(from, to); });
 }
+
+void THookedFileSystem::Flush(const std::vector<std::u16string>& paths) {
+  Hooked("Flush", paths.empty() ? u"" : paths.front(), u"", [&] { RealFileSystem().Flush(paths); });
+}
+
+bool THookedFileSystem::SameContent(const std::u16string& a, const std::u16string& b) {
+  return Hooked("SameContent", a, b, [&] { return RealFileSystem().SameContent(a, b); });
+}
+
+std::vector<std::u16string> THookedFileSystem::FileNamesIn(const std::u16string& folder) {
+  return Hooked("FileNamesIn", folder, u"", [&] { return RealFileSystem().FileNamesIn(folder); });
+}

@@ -11,7 +11,8 @@ class THookedFileSystem : public TFileSystem {
 public:
   // Operation names: "FileExists", "FolderExists", "FileSize", "ReadFile",
   // "AppendToFile", "EraseFile", "EraseEvenReadOnly", "LinkFile", "RenameFile", "MoveReplacing",
-  // "Copy". `to` is empty for operations on one path. Before may throw to fail it.
+  // "Copy", "Flush", "SameContent", "FileNamesIn". `to` is empty for operations on one
+  // path (Flush names its first file). Before may throw to fail it.
   using THook = std::function<void(const std::string& operation, const std::u16string& path,
                                    const std::u16string& to)>;
   THook Before, After;
@@ -27,6 +28,9 @@ public:
   void RenameFile(const std::u16string& from, const std::u16string& to) override;
   void MoveReplacing(const std::u16string& from, const std::u16string& to) override;
   void Copy(const std::u16string& from, const std::u16string& to) override;
+  void Flush(const std::vector<std::u16string>& paths) override;
+  bool SameContent(const std::u16string& a, const std::u16string& b) override;
+  std::vector<std::u16string> FileNamesIn(const std::u16string& folder) override;
 
 private:
   template <typename TCall>

@@ -80,14 +80,15 @@ void TWholeRun::WriteHive(bool with_exec_path, const std::string& extra) {
 void TWholeRun::MakeRelease(bool with_main_program, bool runnable_main) {
   const std::string standin = runnable_main ? ReadBytes(ToFsPath(StandInProgram())) : "";
   const std::string main_v1 = runnable_main ? standin : "kelvo v1";
-  const std::string main_v2 = runnable_main ? standin : "kelvo v2, a longer version";
+  // Bytes after the end of a program do not keep it from running.
+  const std::string main_v2 = runnable_main ? standin + "kelvo v2" : "kelvo v2, a longer version";
   const std::u16string chart = u"plugins" + Sep() + u"chart.dll", old = u"plugins" + Sep() + u"old.dll";
   ReleaseFiles = {
-      {install + u"kelvo.exe", main_v1, std::nullopt, std::nullopt},
-      {install + chart, "chart v1", "chart v2", std::nullopt},
-      {kelvo64 + u"kelvo.exe", "kelvo64 v1", "kelvo64 v2", std::nullopt},
-      {ascom + u"focuser.dll", std::nullopt, "focuser v2", std::nullopt},
-      {install + old, "old v1", std::nullopt, std::nullopt},
+      {install + u"kelvo.exe", main_v1, std::nullopt, std::nullopt, u""},
+      {install + chart, "chart v1", "chart v2", std::nullopt, download + chart},
+      {kelvo64 + u"kelvo.exe", "kelvo64 v1", "kelvo64 v2", std::nullopt, download + u"kelvo64@.exe"},
+      {ascom + u"focuser.dll", std::nullopt, "focuser v2", std::nullopt, download + u"focuser.dll"},
+      {install + old, "old v1", std::nullopt, std::nullopt, u""},
   };
   for (const TReleaseFile& file : ReleaseFiles)
     if (file.Previous)
@@ -95,6 +96,7 @@ void TWholeRun::MakeRelease(bool with_main_program, bool runnable_main) {
   std::string manifest = "Release 2\r\n[LocalFiles]\r\n";
   if (with_main_program) {
     ReleaseFiles[0].Fresh = main_v2;
+    ReleaseFiles[0].Download = download + u"kelvo.exe";
     Put(download + u"kelvo.exe", main_v2);
     // Downloaded as a program: the exchange keeps a source's mode bits.
     fs::permissions(ToFsPath(download + u"kelvo.exe"), fs::perms::owner_all, fs::perm_options::add);

@@ -44,6 +44,7 @@ public:
     std::optional<std::string> Previous;  // before the run; nothing for a new file
     std::optional<std::string> Fresh;     // in the release; nothing for a retired file
     std::optional<std::string> Older;     // the backup before the run
+    std::u16string Download;              // the new version's path; empty when retired
   };
   std::vector<TReleaseFile> ReleaseFiles;  // as MakeRelease made them
   // The folders that receive files.

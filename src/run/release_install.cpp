@@ -1,0 +1,131 @@
+// The installation of a release's accepted files, whole or not at all: every new file is
+// staged and flushed before any installed file changes, then each is committed in list
+// order, and when one fails the committed ones are put back.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "lang/messages.h"
+#include "platform/ascii_case.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "run/exec.h"
+#include "run/file_exchange.h"
+
+namespace {
+
+using TRelease = std::vector<std::unique_ptr<TFileExchange>>;
+
+// The updater cannot replace its own running program.
+bool IsUpdaterItself(const std::u16string& path) {
+  return SameTextIgnoringAsciiCase(ExtractFileName(path), u"UPDATE.EXE");
+}
+
+// The pairs to install, in list order. A destination listed more than once is installed
+// from its last entry, and so backed up once.
+TRelease FilesOf(TExec& exec, const TfilesLists& lists) {
+  std::map<std::u16string, size_t> last_entry;
+  for (size_t i = 0; i < lists.FileListDest.size(); ++i)
+    last_entry[PathIdentity(lists.FileListDest[i])] = i;
+  TRelease release;
+  for (size_t i = 0; i < lists.FileListOrg.size(); ++i)
+    if (!IsUpdaterItself(lists.FileListOrg[i]) && last_entry[PathIdentity(lists.FileListDest[i])] == i)
+      release.push_back(std::make_unique<TFileExchange>(exec, lists.FileListOrg[i], lists.FileListDest[i]));
+  return release;
+}
+
+// Removes what an earlier run that was killed left beside these destinations: staged
+// copies and files moved aside, all under the updater's own temporary names. A file that
+// another program still holds stays until a later run.
+void RemoveLeftovers(TExec& exec, const TRelease& release) {
+  TFileSystem& files = FileSystem();
+  std::map<std::u16string, std::vector<std::u16string>> folders;
+  for (const auto& file : release) {
+    std::u16string folder = ExtractFilePath(file->Destination());
+    auto [names, listed] = folders.try_emplace(PathIdentity(folder));
+    if (listed) {
+      try {
+        names->second = files.FileNamesIn(folder);
+      } catch (...) {
+        continue;  // a new folder, or one the commit reports on
+      }
+    }
+    const std::u16string installed_name = PathIdentity(ExtractFileName(file->Destination()));
+    for (const std::u16string& name : names->second) {
+      if (!IsTemporaryNameOf(PathIdentity(name), installed_name))
+        continue;
+      try {
+        files.EraseEvenReadOnly(folder + name);
+        exec.Log(MessageText(65155) + folder + name);
+      } catch (...) {
+      }
+    }
+  }
+}
+
+// Runs one step of a file under the outer guard: a failure without a step of its own is
+// logged with its message and counts as the step failing.
+template <typename TStep>
+bool Guarded(TExec& exec, const TFileExchange& file, TStep step) {
+  try {
+    return step();
+  } catch (...) {
+    exec.Log(file.Source() + MessageText(65122) + CurrentFailureMessage());
+    return false;
+  }
+}
+
+}  // namespace
+
+std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool DryRun) {
+  TRelease release = FilesOf(*this, Lists);
+  if (DryRun) {
+    for (const auto& file : release)
+      Guarded(*this, *file, [&] { return file->LogAsDone(), true; });
+    return std::nullopt;
+  }
+  RemoveLeftovers(*this, release);
+
+  const TFileExchange* at_fault = nullptr;
+  std::vector<std::u16string> staged;
+  for (const auto& file : release) {
+    if (!Guarded(*this, *file, [&] { return file->Stage(); })) {
+      at_fault = file.get();
+      break;
+    }
+    if (!file->StagedPath().empty())
+      staged.push_back(file->StagedPath());
+  }
+  if (!at_fault && !staged.empty()) {
+    try {
+      FileSystem().Flush(staged);
+    } catch (...) {
+      Log(release.front()->Source() + MessageText(65122) + CurrentFailureMessage());
+      at_fault = release.front().get();
+    }
+  }
+
+  size_t committed = 0;
+  while (!at_fault && committed < release.size()) {
+    TFileExchange& file = *release[committed];
+    if (Guarded(*this, file, [&] { return file.Commit(); }))
+      ++committed;
+    else
+      at_fault = &file;
+  }
+  if (!at_fault) {
+    for (const auto& file : release)
+      file->Finish();
+    return std::nullopt;
+  }
+
+  // Every file touched so far, the one at fault included, goes back to the version it
+  // had before the run.
+  std::u16string report = MessageText(65186) + at_fault->Destination();
+  for (size_t i = std::min(committed + 1, release.size()); i-- > 0;)
+    if (std::optional<std::u16string> failure = release[i]->Restore())
+      report += u"\r\n" + *failure;
+  return report;
+}
