@@ -76,9 +76,10 @@ std::u16string TemporaryNameBeside(const std::u16string& path) {
 }
 
 bool IsTemporaryNameOf(const std::u16string& name, const std::u16string& installed_name) {
-  std::u16string_view rest(name);
-  if (!rest.starts_with(installed_name))
+  if (name.size() <= installed_name.size() ||
+      PathIdentity(name.substr(0, installed_name.size())) != PathIdentity(installed_name))
     return false;
+  std::u16string_view rest(name);
   rest.remove_prefix(installed_name.size());
   if (rest.starts_with(kBackupEnd))
     rest.remove_prefix(kBackupEnd.size());

@@ -27,7 +27,7 @@ private:
 // pattern, which a later run recognises and removes.
 std::u16string TemporaryNameBeside(const std::u16string& path);
 // `name` is a file name that the updater gives files waiting beside the installed file
-// or the backup of `installed_name`.
+// or the backup of `installed_name` (whose letter case counts where the system's does).
 bool IsTemporaryNameOf(const std::u16string& name, const std::u16string& installed_name);
 
 class TFileExchange {

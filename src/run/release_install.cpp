@@ -52,9 +52,9 @@ void RemoveLeftovers(TExec& exec, const TRelease& release) {
         continue;  // a new folder, or one the commit reports on
       }
     }
-    const std::u16string installed_name = PathIdentity(ExtractFileName(file->Destination()));
+    const std::u16string installed_name = ExtractFileName(file->Destination());
     for (const std::u16string& name : names->second) {
-      if (!IsTemporaryNameOf(PathIdentity(name), installed_name))
+      if (!IsTemporaryNameOf(name, installed_name))
         continue;
       try {
         files.EraseEvenReadOnly(folder + name);
