@@ -70,8 +70,8 @@ TEST_F(WindowLook, TheLayoutIsScaledByTheSystemDpi) {
   EXPECT_EQ(view.Bound(TControlId::ButtonDetails, TBound::Width), 73);
   EXPECT_EQ(view.Bound(TControlId::FormUpdater, TBound::ClientWidth), 352);
 
-  // The characters grow with the rest: the font asked for is scaled, and the font the
-  // label draws with is one that has that size (a bitmap font made for 96 DPI has not).
+  // The characters grow with the rest: each control's font is asked for at the scaled
+  // height, and the font drawn has that size, in outlines (not a 96-DPI bitmap font).
   for (TControlId control : {TControlId::LabelBottom, TControlId::ButtonDetails, TControlId::MemoLog}) {
     HWND window = Window(view, control);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
