@@ -31,7 +31,13 @@ void CloseAsTheUser(TFormView& view) {
   PumpFor(100);
 }
 
-int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenWidth() {
+  // In the view's pixels, those of 96 DPI.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return MulDiv(GetSystemMetrics(SM_CXSCREEN), 96, dpi);
+}
 
 bool HorizontalScrollBarShown(TFormView& view) {
   return GetWindowLongPtrW(Window(view, TControlId::MemoLog), GWL_STYLE) & WS_HSCROLL;

@@ -46,7 +46,7 @@ private:
 // What a user does, through the window system.
 void ClickDetailsButton(TFormView& view);
 void CloseAsTheUser(TFormView& view);  // the close button of the window's frame
-int ScreenWidth();
+int ScreenWidth();  // in the pixels of the view's geometry
 // The scroll bars the details log shows now.
 bool HorizontalScrollBarShown(TFormView& view);
 bool VerticalScrollBarShown(TFormView& view);
