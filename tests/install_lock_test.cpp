@@ -10,6 +10,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <sddl.h>
 #endif
 
 TEST(InstallLockName, OneFolderInAnyLetterCaseNamesOneLock) {
@@ -48,26 +49,28 @@ TEST(InstallLock, HasOneHolderAtATimeAndARefusedTakeKeepsNothing) {
 }
 
 #ifdef _WIN32
-// A holder elevated, or of another user: an object whose security grants this process
-// nothing. Only one of our own objects under the name may be the lock.
+// A holder elevated, or of another user: an object of another owner that grants this
+// process nothing. (Windows lets only a privileged creator name another owner; Wine lets
+// the test do it.)
 TEST(InstallLock, AnObjectThisProcessMayNotOpenCountsAsHeld) {
   TTempDir dir;
   const std::u16string folder = dir.Folder();
-  const std::wstring name = L"Global\\" + std::wstring(InstallLockName(folder).begin(), InstallLockName(folder).end());
-  SECURITY_DESCRIPTOR descriptor;
-  ACL empty;  // no entry: no access for anyone
-  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-  ASSERT_TRUE(InitializeAcl(&empty, sizeof empty, ACL_REVISION));
-  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE));
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-  HANDLE denied = CreateEventW(&attributes, TRUE, FALSE, name.c_str());
+  const std::u16string global_name = u"Global\\" + InstallLockName(folder);
+  const wchar_t* name = reinterpret_cast<const wchar_t*>(global_name.c_str());
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:", SDDL_REVISION_1, &descriptor, nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  HANDLE denied = CreateEventW(&attributes, TRUE, FALSE, name);
+  LocalFree(descriptor);
   ASSERT_TRUE(denied);
+  ASSERT_EQ(OpenEventW(SYNCHRONIZE, FALSE, name), nullptr);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the system refuses this process the object";
   EXPECT_FALSE(TInstallLock(folder).Taken());
   CloseHandle(denied);
   EXPECT_TRUE(TInstallLock(folder).Taken());
 
   // A name taken by another kind of object is no answer: the system's own error.
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
   ASSERT_TRUE(mutex);
   EXPECT_THROW(TInstallLock{folder}, EOsError);
   CloseHandle(mutex);
