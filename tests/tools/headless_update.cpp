@@ -7,15 +7,14 @@
 //
 // When the run has ended it writes what the window showed to "headless_update.txt"
 // beside itself (UTF-8): "status: " and the last status line, then "message: " and the
-// text of each message box. With --linger it then stays, as a window that still shows
-// its outcome, until "headless_update_stop.txt" appears beside it.
+// text of each message box. With --linger it then stays for a minute, as a window that
+// still shows its outcome, unless it is killed.
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
-#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "run/exec.h"
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
   WriteBytes(ToFsPath(folder + u"headless_update.tmp"), outcome);
   std::filesystem::rename(ToFsPath(folder + u"headless_update.tmp"), ToFsPath(folder + u"headless_update.txt"));
 
-  while (linger && !FileSystem().FileExists(folder + u"headless_update_stop.txt"))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (linger)
+    std::this_thread::sleep_for(std::chrono::minutes(1));
   return 0;
 }
