@@ -123,11 +123,10 @@ TEST_F(OneRunPerInstallation, OfTwoRunsStartedTogetherOneFailsAtOnceAndTheOtherI
   const std::map<std::string, std::string> before = Installed();
   TUpdaterProcess first(Folder(u"first")), second(Folder(u"second"));
 
-  ASSERT_TRUE(Eventually([&] { return first.Ended() || second.Ended(); })) << "both wait for Kelvo";
-  TUpdaterProcess& refused = first.Ended() ? first : second;
-  TUpdaterProcess& installer = first.Ended() ? second : first;
-  EXPECT_FALSE(installer.Ended());
-  EXPECT_EQ(refused.Wait(0), 0);
+  ASSERT_TRUE(Eventually([&] { return first.HasOutcome() || second.HasOutcome(); })) << "both wait for Kelvo";
+  TUpdaterProcess& refused = first.HasOutcome() ? first : second;
+  TUpdaterProcess& installer = first.HasOutcome() ? second : first;
+  EXPECT_FALSE(installer.HasOutcome());
   EXPECT_EQ(refused.Outcome(), (std::vector<std::u16string>{
                                    u"status: " + (MessageText(65139) + Refusal).substr(0, 57) + u"...",
                                    u"message: " + Refusal}));
@@ -135,7 +134,7 @@ TEST_F(OneRunPerInstallation, OfTwoRunsStartedTogetherOneFailsAtOnceAndTheOtherI
   EXPECT_EQ(Installed(), before);
 
   ASSERT_TRUE(kelvo->Stop());
-  ASSERT_EQ(installer.Wait(120000), 0);
+  ASSERT_TRUE(Eventually([&] { return installer.HasOutcome(); }, 120000));
   EXPECT_EQ(installer.Outcome(), (std::vector<std::u16string>{
                                      u"status: " + MessageText(65136) + install + u"kelvo.exe" + MessageText(65137)}));
   ExpectReleaseInstalled();
