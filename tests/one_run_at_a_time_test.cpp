@@ -111,6 +111,7 @@ protected:
   }
 
   const std::u16string Refusal = MessageText(65189) + install;
+  const std::u16string RefusedStatus = (MessageText(65139) + Refusal).substr(0, 57) + u"...";
   // The run log of a refused run: its folders, then at once the two summary lines.
   const std::vector<std::u16string> RefusedLog{MessageText(65152) + install + u"]", MessageText(65153) + download + u"]",
                                                MessageText(65132) + u"0", MessageText(65143), u""};
@@ -126,9 +127,9 @@ TEST_F(OneRunPerInstallation, OfTwoRunsStartedTogetherOneFailsAtOnceAndTheOtherI
   ASSERT_TRUE(Eventually([&] { return first.HasOutcome() || second.HasOutcome(); })) << "both wait for Kelvo";
   TUpdaterProcess& refused = first.HasOutcome() ? first : second;
   TUpdaterProcess& installer = first.HasOutcome() ? second : first;
-  EXPECT_FALSE(installer.HasOutcome());
+  EXPECT_FALSE(installer.HasOutcome()) << "the other one waits for Kelvo";
   EXPECT_EQ(refused.Outcome(), (std::vector<std::u16string>{
-                                   u"status: " + (MessageText(65139) + Refusal).substr(0, 57) + u"...",
+                                   u"status: " + RefusedStatus,
                                    u"message: " + Refusal}));
   EXPECT_EQ(refused.RunLog(), RefusedLog);
   EXPECT_EQ(Installed(), before);
@@ -176,7 +177,7 @@ TEST_F(OneRunPerInstallation, ARunThatFindsTheLockHeldFailsAtOnceDryRunOrNot) {
     host.MessageBoxes.clear();
     host.StatusTexts.clear();
     EXPECT_EQ(RunUpdate(), RefusedLog) << "no wait for Kelvo, no file step";
-    EXPECT_EQ(host.Status(), (MessageText(65139) + Refusal).substr(0, 57) + u"...");
+    EXPECT_EQ(host.Status(), RefusedStatus);
     EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{Refusal});
     EXPECT_EQ(Installed(), before);
   }
