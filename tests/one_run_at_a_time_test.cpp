@@ -51,8 +51,9 @@ public:
                        [&](const std::u16string& text) { return text.rfind(MessageText(number), 0) == 0; });
   }
 
+  // Read, not only seen: under Wine the renamer may still hold the file for a moment.
+  bool HasOutcome() const { return !Outcome().empty(); }
   // What its window showed once the run had ended: the status line, then each message box.
-  bool HasOutcome() const { return fs::exists(OutcomeFile()); }
   std::vector<std::u16string> Outcome() const {
     std::vector<std::u16string> lines;
     std::string text = ReadBytes(OutcomeFile());
