@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,10 @@
 #include "support/temp_dir.h"
 #include "support/test_exec.h"
 #include "support/test_hive.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -381,16 +386,21 @@ TEST_F(ManifestReader, RefusesEntriesThatReachOutsideTheirFolder) {
           << ToUtf8(entry);
 }
 
-TEST_F(ManifestReader, AManifestThatCannotBeReadEmptiesBothLists) {
+TEST_F(ManifestReader, AManifestThatCannotBeReadEmptiesBothListsAndShowsTheSystemsText) {
   TTestHive hive(RegText({}, {}));
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    int code;  // the system error whose text the message holds; 0: any
+    int code;  // the system error whose text, alone, is the message
   } cases[] = {
       // ENOENT and ERROR_FILE_NOT_FOUND are both 2.
       {"missing", [] {}, 2},
-      {"a folder in its place", [&] { fs::create_directories(ToFsPath(Dl + u"current_release.txt")); }, 0},
+#ifdef _WIN32
+      {"a folder in its place", [&] { fs::create_directories(ToFsPath(Dl + u"current_release.txt")); },
+       ERROR_ACCESS_DENIED},
+#else
+      {"a folder in its place", [&] { fs::create_directories(ToFsPath(Dl + u"current_release.txt")); }, EISDIR},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -403,12 +413,9 @@ TEST_F(ManifestReader, AManifestThatCannotBeReadEmptiesBothLists) {
     Read(Dl, u"[ExtraLocalFiles]", true);
     EXPECT_EQ(lists.FileListOrg, TTexts{});
     EXPECT_EQ(lists.FileListDest, TTexts{});
-    ASSERT_EQ(host.MessageBoxes.size(), 1u);
-    const std::u16string& failure = host.MessageBoxes[0];
-    EXPECT_NE(failure.find(u"current_release.txt"), std::u16string::npos) << ToUtf8(failure);
-    if (c.code) {
-      EXPECT_NE(failure.find(SystemErrorText(c.code)), std::u16string::npos) << ToUtf8(failure);
-    }
+    // The text depends on the system's language: it is what the system's formatter gives.
+    const std::u16string failure = SystemErrorText(c.code);
+    EXPECT_EQ(host.MessageBoxes, TTexts{failure});
     EXPECT_EQ(host.LogLines, TTexts{u"Erreur dans \"LoadFilesToReplace\" -> " + failure});
   }
 }
