@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "support/test_exec.h"
 #include "support/test_hive.h"
+#include "support/unreadable_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -304,6 +305,23 @@ TEST_F(ManifestReader, MeasuresSizesBeyondFourGibibytes) {
   EXPECT_EQ(lists.FileListOrg, TTexts{Dl + u"big.bin"});
   EXPECT_EQ(lists.FileListDest, TTexts{App + u"big.bin"});
   EXPECT_EQ(host.MessageBoxes, TTexts{SizeMessage(5, four_gib + 5, Dl + u"damaged.bin")});
+}
+
+TEST_F(ManifestReader, RefusesADownloadThatCannotBeOpenedForReading) {
+  TTestHive hive(RegText({}, {{"held.dll", 6}, {"ok.dll", 2}}));
+  MakeFile(Dl + u"held.dll", 6);
+  MakeFile(Dl + u"ok.dll", 2);
+  WriteManifest("[LocalFiles]\r\nheld.dll\r\nok.dll\r\n[end]\r\n");
+  {
+    // Its folder entry still gives its size; only an open shows that it cannot be read.
+    TUnreadableFile unreadable(Dl + u"held.dll");
+    EXPECT_EQ(FileSizeOf(Dl + u"held.dll"), 0);
+    Read(Dl, u"[LocalFiles]", true);
+  }
+  EXPECT_EQ(lists.FileListOrg, TTexts{Dl + u"ok.dll"});
+  const std::u16string refused = SizeMessage(6, 0, Dl + u"held.dll");
+  EXPECT_EQ(host.MessageBoxes, TTexts{refused});
+  EXPECT_EQ(std::count(host.LogLines.begin(), host.LogLines.end(), refused), 1);
 }
 
 TEST_F(ManifestReader, PlaceholdersNeedTheirFolder) {
