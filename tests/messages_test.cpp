@@ -26,6 +26,7 @@ TEST(Messages, BuiltInTextsKeepTheirBlanksAccentsAndQuotes) {
       {65172, u"The .exe file is invalid (non-Microsoft Win32® .exe or error in .exe image)."},
       {65182, u"UNKNOW ERROR"},
       {65183, u"Chemin non trouvé dans la base de registres (%s) !"},
+      {65189, u"Une autre mise à jour est déjà en cours pour : "},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MessageText(c.number), c.text) << c.number;
@@ -36,8 +37,9 @@ TEST(Messages, TheCatalogueHoldsExactlyItsNumbers) {
   for (int n = 65000; n <= 65535; ++n)
     if (!BuiltInTexts().Text(static_cast<TMessageNumber>(n)).empty())
       ++held;
-  // 65120..65167 and 65169..65183, and the two path-safety texts 65184 and 65185.
-  EXPECT_EQ(held, 63 + 2);
+  // 65120..65167 and 65169..65183, the two path-safety texts 65184 and 65185, and 65189
+  // for an installation that another run is updating.
+  EXPECT_EQ(held, 63 + 3);
   EXPECT_EQ(MessageText(65168), u"");
   EXPECT_EQ(MessageText(0), u"");
   // Same defaults, distinct numbers.

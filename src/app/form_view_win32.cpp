@@ -8,6 +8,8 @@
 #include "app/application.h"
 #include "app/form_updater.h"
 #include "app/form_view.h"
+#include "app/resources/resources.h"
+#include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/main_thread.h"
 #include "platform/text.h"
@@ -40,6 +42,18 @@ std::u16string WindowText(HWND window) {
 }
 
 int Index(TControlId control) { return static_cast<int>(control); }
+
+// The program is system DPI aware (its manifest says so): the system does not stretch its
+// window, which is made at the DPI of the screen instead. The layouts, the form and this
+// view's callers give places, sizes and font heights in pixels at 96 DPI, the DPI the
+// layouts were made at; the view scales them on the way in and back on the way out.
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen)
+    ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
 
 // A GDI object released with its owner.
 template <typename Handle>
@@ -119,6 +133,9 @@ private:
   TScrollStyle scroll_bars_ = TScrollStyle::ssNone;
   bool word_wrap_ = true;
   bool auto_size_ = true;
+  const int dpi_ = SystemDpi();
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  int Unscaled(int pixels) const { return MulDiv(pixels, 96, dpi_); }
 };
 
 void RegisterWindowClass() {
@@ -130,7 +147,13 @@ void RegisterWindowClass() {
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  window_class.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  // The program's own icon, at the sizes the system shows in the caption and the taskbar.
+  window_class.hIcon = static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(UPDATE_ICON),
+                                                     IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                     GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  window_class.hIconSm = static_cast<HICON>(LoadImageW(window_class.hInstance, MAKEINTRESOURCEW(UPDATE_ICON),
+                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   window_class.lpszClassName = kClassName;
   if (!RegisterClassExW(&window_class))
     ThrowLastOsError(u"RegisterClassExW");
@@ -167,7 +190,7 @@ TFormViewWin32::~TFormViewWin32() {
 }
 
 void TFormViewWin32::CreateMemo(const std::u16string& text) {
-  RECT place{4, 60, 4 + 345, 60 + 149};
+  RECT place{Scaled(4), Scaled(60), Scaled(4 + 345), Scaled(60 + 149)};
   if (memo_) {
     place = PlaceInClient(memo_);
     DestroyWindow(memo_);
@@ -202,6 +225,12 @@ HWND TFormViewWin32::Window(TControlId control) const {
   return nullptr;
 }
 
+SIZE DeviceClientSize(HWND window) {
+  RECT area;
+  GetClientRect(window, &area);
+  return {area.right - area.left, area.bottom - area.top};
+}
+
 RECT TFormViewWin32::PlaceInClient(HWND control) const {
   RECT place;
   GetWindowRect(control, &place);
@@ -218,13 +247,14 @@ void TFormViewWin32::SetBound(TControlId control, TBound bound, int value) {
     place = PlaceInClient(window);
   int left = place.left, top = place.top;
   int width = place.right - place.left, height = place.bottom - place.top;
+  value = Scaled(value);
   switch (bound) {
     case TBound::Left: left = value; break;
     case TBound::Top: top = value; break;
     case TBound::Width: width = value; break;
     case TBound::Height: height = value; break;
-    case TBound::ClientWidth: width += value - Bound(control, TBound::ClientWidth); break;
-    case TBound::ClientHeight: height += value - Bound(control, TBound::ClientHeight); break;
+    case TBound::ClientWidth: width += value - DeviceClientSize(window).cx; break;
+    case TBound::ClientHeight: height += value - DeviceClientSize(window).cy; break;
   }
   SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (control == TControlId::LabelBottom && auto_size_ && (bound == TBound::Width || bound == TBound::Height))
@@ -242,12 +272,12 @@ int TFormViewWin32::Bound(TControlId control, TBound bound) const {
     place = PlaceInClient(window);
   }
   switch (bound) {
-    case TBound::Left: return place.left;
-    case TBound::Top: return place.top;
+    case TBound::Left: return Unscaled(place.left);
+    case TBound::Top: return Unscaled(place.top);
     case TBound::Width:
-    case TBound::ClientWidth: return place.right - place.left;
+    case TBound::ClientWidth: return Unscaled(place.right - place.left);
     case TBound::Height:
-    case TBound::ClientHeight: return place.bottom - place.top;
+    case TBound::ClientHeight: return Unscaled(place.bottom - place.top);
   }
   return 0;
 }
@@ -366,9 +396,14 @@ HBRUSH TFormViewWin32::ColorBrush(TControlId control, HDC dc) {
 }
 
 void TFormViewWin32::SetFont(TControlId control, const TFontSpec& spec) {
-  HFONT font = CreateFontW(spec.Height, 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, spec.Italic, spec.Underline,
+  // MS Sans Serif is a bitmap font drawn for 96 DPI, which the system would enlarge by
+  // whole multiples: at any other DPI its outline twin draws the same letters sharp.
+  const std::u16string name = dpi_ != 96 && SameTextIgnoringAsciiCase(spec.Name, u"MS Sans Serif")
+                                  ? u"Microsoft Sans Serif"
+                                  : spec.Name;
+  HFONT font = CreateFontW(Scaled(spec.Height), 0, 0, 0, spec.Bold ? FW_BOLD : FW_NORMAL, spec.Italic, spec.Underline,
                            spec.StrikeOut, static_cast<BYTE>(spec.Charset), OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(spec.Name));
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(name));
   if (!font)
     ThrowLastOsError(u"CreateFontW");
   HWND window = Window(control);

@@ -80,6 +80,7 @@ constexpr TBuiltInMessage kBuiltIn[] = {
     {65183, u"Chemin non trouvé dans la base de registres (%s) !"},
     {65184, u"Chemin refusé (hors du dossier cible) -> "},
     {65185, u"Restauré : "},
+    {65189, u"Une autre mise à jour est déjà en cours pour : "},
 };
 
 class TBuiltInTexts : public TTextSource {

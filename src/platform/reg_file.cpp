@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/fnv1a.h"
 #include "platform/text.h"
 
 namespace {
@@ -442,11 +443,9 @@ namespace {
 
 // FNV-1a over the folded units, seeded with the owner.
 uint64_t FoldedNameHash(uint32_t owner, std::u16string_view name) {
-  uint64_t hash = 14695981039346656037ull ^ (owner * 0x9E3779B97F4A7C15ull);
-  for (char16_t c : name) {
-    hash ^= FoldChar(c);
-    hash *= 1099511628211ull;
-  }
+  uint64_t hash = kFnv1aBasis ^ (owner * 0x9E3779B97F4A7C15ull);
+  for (char16_t c : name)
+    hash = Fnv1aMix(hash, FoldChar(c));
   return hash;
 }
 

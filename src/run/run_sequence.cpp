@@ -6,6 +6,7 @@
 #include "platform/ascii_case.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/install_lock.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -41,10 +42,16 @@ void TExec::Execute() {
   FilenameLOG = u"update_" + MakeRunStamp() + u".log";
   FileCopied = 0;
   std::optional<TDatabaseRegistry> store;
+  // Held until the body ends: another updater started over the same installation fails
+  // at once instead of exchanging the same files.
+  std::optional<TInstallLock> lock;
   std::optional<std::u16string> failure;
   try {
     store.emplace();
     ReadFolders(*store);
+    if (!lock.emplace(Exe_Path).Taken())
+      throw Exception(MessageText(65189) + Exe_Path);
+
     ChBottom(MessageText(65154));
     ChBottom(MessageText(65157));
     WaitForMainApp(u"kelvo.exe");

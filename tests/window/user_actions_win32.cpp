@@ -32,7 +32,13 @@ void CloseAsTheUser(TFormView& view) {
   PumpFor(100);
 }
 
-int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenWidth() {
+  // In the view's pixels, those of 96 DPI.
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return MulDiv(GetSystemMetrics(SM_CXSCREEN), 96, dpi);
+}
 
 std::u16string DetailsLogShown(TFormView& view) { return TextOf(Window(view, TControlId::MemoLog)); }
 

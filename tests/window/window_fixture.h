@@ -56,7 +56,7 @@ private:
 // What a user does, through the window system.
 void ClickDetailsButton(TFormView& view);
 void CloseAsTheUser(TFormView& view);  // the close button of the window's frame
-int ScreenWidth();
+int ScreenWidth();  // in the pixels of the view's geometry
 // The details log as its control holds it now, without lines a view still keeps back.
 std::u16string DetailsLogShown(TFormView& view);
 // The scroll bars the details log shows now.
