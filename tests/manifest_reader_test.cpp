@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,11 @@
 #include "support/temp_dir.h"
 #include "support/test_exec.h"
 #include "support/test_hive.h"
+#include "support/unreadable_file.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -301,6 +307,23 @@ TEST_F(ManifestReader, MeasuresSizesBeyondFourGibibytes) {
   EXPECT_EQ(host.MessageBoxes, TTexts{SizeMessage(5, four_gib + 5, Dl + u"damaged.bin")});
 }
 
+TEST_F(ManifestReader, RefusesADownloadThatCannotBeOpenedForReading) {
+  TTestHive hive(RegText({}, {{"held.dll", 6}, {"ok.dll", 2}}));
+  MakeFile(Dl + u"held.dll", 6);
+  MakeFile(Dl + u"ok.dll", 2);
+  WriteManifest("[LocalFiles]\r\nheld.dll\r\nok.dll\r\n[end]\r\n");
+  {
+    // Its folder entry still gives its size; only an open shows that it cannot be read.
+    TUnreadableFile unreadable(Dl + u"held.dll");
+    EXPECT_EQ(FileSizeOf(Dl + u"held.dll"), 0);
+    Read(Dl, u"[LocalFiles]", true);
+  }
+  EXPECT_EQ(lists.FileListOrg, TTexts{Dl + u"ok.dll"});
+  const std::u16string refused = SizeMessage(6, 0, Dl + u"held.dll");
+  EXPECT_EQ(host.MessageBoxes, TTexts{refused});
+  EXPECT_EQ(std::count(host.LogLines.begin(), host.LogLines.end(), refused), 1);
+}
+
 TEST_F(ManifestReader, PlaceholdersNeedTheirFolder) {
   if (RealFileSystem().FileExists(kDefault64Exe))
     GTEST_SKIP() << "this machine has the 64-bit edition in its default folder";
@@ -381,16 +404,21 @@ TEST_F(ManifestReader, RefusesEntriesThatReachOutsideTheirFolder) {
           << ToUtf8(entry);
 }
 
-TEST_F(ManifestReader, AManifestThatCannotBeReadEmptiesBothLists) {
+TEST_F(ManifestReader, AManifestThatCannotBeReadEmptiesBothListsAndShowsTheSystemsText) {
   TTestHive hive(RegText({}, {}));
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    int code;  // the system error whose text the message holds; 0: any
+    int code;  // the system error whose text, alone, is the message
   } cases[] = {
       // ENOENT and ERROR_FILE_NOT_FOUND are both 2.
       {"missing", [] {}, 2},
-      {"a folder in its place", [&] { fs::create_directories(ToFsPath(Dl + u"current_release.txt")); }, 0},
+#ifdef _WIN32
+      {"a folder in its place", [&] { fs::create_directories(ToFsPath(Dl + u"current_release.txt")); },
+       ERROR_ACCESS_DENIED},
+#else
+      {"a folder in its place", [&] { fs::create_directories(ToFsPath(Dl + u"current_release.txt")); }, EISDIR},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -403,12 +431,9 @@ TEST_F(ManifestReader, AManifestThatCannotBeReadEmptiesBothLists) {
     Read(Dl, u"[ExtraLocalFiles]", true);
     EXPECT_EQ(lists.FileListOrg, TTexts{});
     EXPECT_EQ(lists.FileListDest, TTexts{});
-    ASSERT_EQ(host.MessageBoxes.size(), 1u);
-    const std::u16string& failure = host.MessageBoxes[0];
-    EXPECT_NE(failure.find(u"current_release.txt"), std::u16string::npos) << ToUtf8(failure);
-    if (c.code) {
-      EXPECT_NE(failure.find(SystemErrorText(c.code)), std::u16string::npos) << ToUtf8(failure);
-    }
+    // The text depends on the system's language: it is what the system's formatter gives.
+    const std::u16string failure = SystemErrorText(c.code);
+    EXPECT_EQ(host.MessageBoxes, TTexts{failure});
     EXPECT_EQ(host.LogLines, TTexts{u"Erreur dans \"LoadFilesToReplace\" -> " + failure});
   }
 }

@@ -230,3 +230,49 @@ TEST_F(RunSequence, The64BitWarningShowsOnceWhenTheFolderIsUnknown) {
     fs::remove(ToFsPath(install + u"kelvo_started.txt"));
   }
 }
+
+TEST_F(RunSequence, TheUpdaterNeverReplacesItselfYetItsEntryStillCountsForTheRestart) {
+  system.LaunchResult = 42;
+  struct Case {
+    const char* entries;
+    std::u16string updater;         // where the updater lies, installed and downloaded
+    std::u16string restart_target;  // relative to the install folder
+  } cases[] = {
+      {"kelvo.exe\r\nupdate.exe\r\n", u"update.exe", u"kelvo.exe"},
+      {"UPDATE.EXE\r\nkelvo.exe\r\n", u"UPDATE.EXE", u"kelvo.exe"},
+      {"tools\\Update.Exe\r\nkelvo.exe\r\n", u"tools" + Sep() + u"Update.Exe", u"kelvo.exe"},
+      // The only entry that names the main program is the updater's: the restart target
+      // shows that the choice of the program to restart saw it.
+      {"Kelvo.exe\\uPdate.exe\r\n", u"Kelvo.exe" + Sep() + u"uPdate.exe", u"uPdate.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    for (const std::u16string& folder : {install, download}) {
+      fs::remove_all(ToFsPath(folder));
+      fs::create_directories(ToFsPath(folder));
+    }
+    const bool lists_main = c.restart_target == u"kelvo.exe";
+    if (lists_main) {
+      Put(install + u"kelvo.exe", "kelvo v1");
+      Put(download + u"kelvo.exe", "kelvo v2");
+    } else {
+      Put(install + c.restart_target, "a program");
+    }
+    Put(install + c.updater, "updater v1");
+    Put(download + c.updater, "updater v2");
+    Put(download + u"current_release.txt", std::string("[LocalFiles]\r\n") + c.entries + "[end]\r\n");
+    WriteHive();
+    system.Launches.clear();
+    std::vector<std::u16string> log = RunUpdate();
+
+    EXPECT_EQ(Get(install + c.updater), "updater v1");
+    EXPECT_FALSE(Exists(install + c.updater + u".old"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), MessageText(65132) + (lists_main ? u"1" : u"0")), 1);
+    for (const std::u16string& line : log) {
+      if (line.starts_with(MessageText(65123)) || line.starts_with(MessageText(65161))) {
+        EXPECT_EQ(line.find(c.updater), std::u16string::npos) << ToUtf8(line);
+      }
+    }
+    EXPECT_EQ(system.Launches, std::vector<std::u16string>{install + c.restart_target});
+  }
+}

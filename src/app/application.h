@@ -12,7 +12,8 @@ public:
 
   // The toolkit's start-up: control classes, threads' wake-up of the UI loop.
   void Initialize();
-  // Shows the main window and runs the message loop until that window has closed.
+  // Shows the main window and runs the message loop until that window has closed and its
+  // run has made its last hand-over.
   void Run(TFormUpdater& main_form);
   // Runs every pending window event and posted call, then returns.
   void ProcessMessages();

@@ -20,8 +20,11 @@ void TApplication::Initialize() {
 
 void TApplication::Run(TFormUpdater& main_form) {
   main_form.View().Show();
-  while (main_form.View().Showing())
-    Fl::wait();
+  // The window may be closed once the run allows it, before the run's last lines: the
+  // worker still hands them over, and the run log must get them. Fl::wait() without a
+  // time returns at once when no window is shown.
+  while (main_form.View().Showing() || main_form.RunActive())
+    Fl::wait(1e20);
 }
 
 void TApplication::ProcessMessages() { Fl::wait(0.0); }

@@ -26,7 +26,9 @@ void TApplication::Initialize() {
 void TApplication::Run(TFormUpdater& main_form) {
   main_form.View().Show();
   MSG message;
-  while (main_form.View().Showing()) {
+  // The window may be closed once the run allows it, before the run's last lines: the
+  // worker still hands them over, and the run log must get them.
+  while (main_form.View().Showing() || main_form.RunActive()) {
     if (GetMessageW(&message, nullptr, 0, 0) <= 0)
       break;
     Dispatch(message);

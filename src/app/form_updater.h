@@ -40,6 +40,8 @@ public:
   TLayoutComponent* FindComponent(std::u16string_view name) override { return layout_->FindControl(name); }
 
   TFormView& View() { return *view_; }
+  // A run was started and has not yet made its last hand-over (UI thread).
+  bool RunActive() const { return Exec != nullptr; }
 
 protected:
   // The worker of a run, created suspended. Tests give it a body of their own.

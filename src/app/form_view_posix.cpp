@@ -434,6 +434,9 @@ bool TFormViewFltk::LastLogLineVisible() const {
 }
 
 void TFormViewFltk::ShowMessageBox(const std::u16string& text) {
+  // The lines written before the box are drawn before it waits for the user.
+  if (window_->shown())
+    Fl::flush();
   fl_message_title(ToUtf8(Application().Title).c_str());
   fl_message("%s", ToFltkText(text).c_str());
   // As on other systems, closing the box gives the window back its activation.

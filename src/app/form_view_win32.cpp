@@ -290,6 +290,8 @@ void TFormViewWin32::SetCaption(TControlId control, const std::u16string& text) 
     SetWindowTextW(window, Wide(text));
     return;
   }
+  // The details log shows what was written before the status line changes.
+  FlushLog();
   RECT before = PlaceInClient(label_);
   SetWindowTextW(label_, Wide(text));
   if (auto_size_)
@@ -468,17 +470,17 @@ void TFormViewWin32::FlushLog() const {
     KillTimer(hwnd_, kLogFlushTimer);
     flush_timer_ = false;
   }
+  if (pending_log_.empty())
+    return;
   const DWORD start = GetTickCount();
-  if (!pending_log_.empty()) {
-    // Replacing the empty selection at the end appends without rebuilding the text.
-    LRESULT end = SendMessageW(memo_, WM_GETTEXTLENGTH, 0, 0);
-    SendMessageW(memo_, EM_SETSEL, static_cast<WPARAM>(end), end);
-    SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(pending_log_)));
-    SendMessageW(memo_, WM_VSCROLL, SB_BOTTOM, 0);
-    // Painted here, so that the cost measured below is the whole cost of the change.
-    UpdateWindow(memo_);
-    pending_log_.clear();
-  }
+  // Replacing the empty selection at the end appends without rebuilding the text.
+  LRESULT end = SendMessageW(memo_, WM_GETTEXTLENGTH, 0, 0);
+  SendMessageW(memo_, EM_SETSEL, static_cast<WPARAM>(end), end);
+  SendMessageW(memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(pending_log_)));
+  SendMessageW(memo_, WM_VSCROLL, SB_BOTTOM, 0);
+  // Painted here, so that the cost measured below is the whole cost of the change.
+  UpdateWindow(memo_);
+  pending_log_.clear();
   last_flush_ = GetTickCount();
   flush_wait_ = std::clamp(kLogFlushShare * (last_flush_ - start), kLogFlushMs, kLogFlushMaxMs);
 }
@@ -502,6 +504,8 @@ bool TFormViewWin32::LastLogLineVisible() const {
 }
 
 void TFormViewWin32::ShowMessageBox(const std::u16string& text) {
+  // The lines written before the box are in the details log while it waits for the user.
+  FlushLog();
   MessageBoxW(hwnd_, Wide(text), Wide(Application().Title), MB_OK);
 }
 

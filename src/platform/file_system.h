@@ -16,7 +16,8 @@ public:
   // True only for an existing file; a folder does not count.
   virtual bool FileExists(const std::u16string& path) = 0;
   virtual bool FolderExists(const std::u16string& path) = 0;
-  // The file's size in bytes, or nothing when it cannot be measured.
+  // The size in bytes of the file opened for reading, or nothing when it cannot be opened
+  // or measured.
   virtual std::optional<int64_t> FileSize(const std::u16string& path) = 0;
   // The whole content of a file. Throws EOsError.
   virtual std::string ReadFile(const std::u16string& path) = 0;

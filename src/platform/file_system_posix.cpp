@@ -98,8 +98,11 @@ public:
   }
 
   std::optional<int64_t> FileSize(const std::u16string& path) override {
+    // Measured through an open for reading, not the folder entry: a file that cannot be
+    // read cannot be installed either. Non-blocking, so that a FIFO does not hang the open.
+    TFd fd(open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (stat(Native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
       return std::nullopt;
     return static_cast<int64_t>(st.st_size);
   }

@@ -43,11 +43,14 @@ public:
   }
 
   std::optional<int64_t> FileSize(const std::u16string& path) override {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    // Measured through an open for reading, not the folder entry: a file that cannot be
+    // read (no access, held without read sharing) cannot be installed either.
+    THandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file.valid() || !GetFileSizeEx(file.get(), &size))
       return std::nullopt;
-    return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return static_cast<int64_t>(size.QuadPart);
   }
 
   std::string ReadFile(const std::u16string& path) override {

@@ -79,7 +79,14 @@ void TExec::LoadLocalFilesToReplace(const std::u16string& Path, const std::u16st
     auto is_marker = [](const std::u16string& line, const std::u16string& marker) {
       return line.size() == marker.size() && LocaleUpperCase(line) == marker;
     };
-    const std::string manifest = FileSystem().ReadFile(User_Path + u"current_release.txt");
+    std::string manifest;
+    try {
+      manifest = FileSystem().ReadFile(User_Path + u"current_release.txt");
+    } catch (const EOsError& e) {
+      // The box and the log carry the system's own words for the failure, as users know
+      // them, without the path in front.
+      throw Exception(SystemErrorText(e.Code));
+    }
     TManifestLines lines(manifest);
     bool inside = false;
     for (std::u16string text; lines.Next(text);) {

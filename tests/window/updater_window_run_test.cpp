@@ -4,28 +4,21 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/application.h"
 #include "lang/messages.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "support/eventually.h"
 #include "support/kelvo_standin.h"
 #include "support/recording_system.h"
 #include "support/temp_dir.h"
 #include "support/test_hive.h"
+#include "support/whole_run.h"
 #include "window_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RegText(const std::string& name, const std::u16string& text) {
-  std::string escaped;
-  for (char c : "\"" + ToUtf8(text) + "\"") {
-    if (c == '\\' || c == '"')
-      escaped += '\\';
-    escaped += c;
-  }
-  return "\"" + name + "\"=\"" + escaped + "\"\r\n";
-}
 
 // The whole update run in the real window: an installation with the stand-in Kelvo, a
 // release that replaces it, and a hive of the test's own. Launches are answered as
@@ -112,4 +105,37 @@ TEST_F(UpdaterWindowRun, StaysOpenWithTheErrorAfterAFailedRunAndThenCanBeClosed)
 
   CloseAsTheUser(view);
   EXPECT_FALSE(view.Showing()) << "closing is allowed after the run's closing steps";
+}
+
+TEST_F(UpdaterWindowRun, ClosedAtAnyHandOverOfTheRunsEndTheProgramStillGetsEveryLineAndEnds) {
+  WriteHive(false);
+  const std::u16string message = u"Chemin non trouvé dans la base de registres (ExecPath) !";
+  struct TCase {
+    TChannel channel;
+    std::u16string text;
+  } cases[] = {
+      {TChannel::Log, u"Fichiers copiés : 0"},
+      {TChannel::Log, u"Terminé ....\r\n"},
+      {TChannel::ChBottom, (u"Erreur : " + message).substr(0, 57) + u"..."},
+      {TChannel::Shwmess, message},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    TMessageBoxCloser user;
+    TScriptedForm closed{TScriptedForm::TWholeRun{}};
+    // The run has allowed the close by then: the window goes at once.
+    closed.AtHandOver = [&](TChannel channel, const std::u16string& text) {
+      if (channel == c.channel && text == c.text)
+        closed.View().Close();
+    };
+    Application().Run(closed);
+    EXPECT_FALSE(closed.View().Showing());
+    // Nothing is pumped from here on: a worker still waiting for the window would stay.
+    ASSERT_TRUE(Eventually([&] { return closed.RunEnded(); }, 5000)) << "the run had not ended";
+    const fs::path run_log = ToFsPath(ExtractFilePath(ProgramPath()) + closed.RunLogName);
+    EXPECT_EQ(RunLogTexts(ReadBytes(run_log)),
+              (std::vector<std::u16string>{u"Fichiers copiés : 0", u"Terminé ....", u""}));
+    fs::remove(run_log);
+    EXPECT_EQ(user.Seen().size(), 1u) << "the failure is shown, closed window or not";
+  }
 }

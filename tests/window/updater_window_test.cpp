@@ -161,6 +161,29 @@ TEST_F(UpdaterWindow, StaysOpenWithTheErrorAfterAFailedRun) {
             user.Seen()[0].Texts.end());
 }
 
+TEST_F(UpdaterWindow, LinesWrittenBeforeAStatusLineOrAMessageBoxAreShownFirst) {
+  TScriptedForm form([](TTestExec& exec) {
+    exec.Log(u"Chemin de destination: [C:\\Kelvo\\]");
+    exec.Log(u"Chemin de source : [C:\\Dl\\]");
+    exec.ChBottom(MessageText(65154));
+    exec.Log(MessageText(65132) + u"0");
+    exec.Shwmess(u"Stoppé !");
+    exec.FormUpdater.Allowclose = true;
+  });
+  std::vector<std::u16string> shown_at_status;
+  form.AtHandOver = [&](TChannel channel, const std::u16string&) {
+    if (channel == TChannel::ChBottom)
+      shown_at_status.push_back(DetailsLogShown(form.View()));
+  };
+  TMessageBoxCloser user(&form.View());
+  form.ShowAndStart();
+  ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }));
+  const std::u16string paths = u"Chemin de destination: [C:\\Kelvo\\]\r\nChemin de source : [C:\\Dl\\]\r\n";
+  EXPECT_EQ(shown_at_status, std::vector<std::u16string>{paths});
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_EQ(user.Seen()[0].DetailsLog, paths + u"Fichiers copiés : 0\r\n");
+}
+
 TEST_F(UpdaterWindow, ARepeatedActivationStartsNoSecondRun) {
   TMessageBoxCloser user;
   TScriptedForm form([](TTestExec& exec) {

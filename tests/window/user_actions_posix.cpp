@@ -78,6 +78,9 @@ void CloseAsTheUser(TFormView& view) {
 
 int ScreenWidth() { return Fl::w(); }
 
+// The editor draws its buffer as it stands whenever the loop draws; the view keeps no line back.
+std::u16string DetailsLogShown(TFormView& view) { return view.LogText(); }
+
 bool HorizontalScrollBarShown(TFormView& view) { return ScrollBarShown(view, FL_HORIZONTAL); }
 bool VerticalScrollBarShown(TFormView& view) { return ScrollBarShown(view, FL_VERTICAL); }
 
@@ -100,17 +103,21 @@ void SaveScreenshot(TFormView& view, const std::string& name) {
 
 // Looks for the modal box from the UI loop, where the box's own loop runs the timer.
 struct TMessageBoxCloser::TWatcher {
-  explicit TWatcher(TMessageBoxCloser& closer) : closer(closer) { Fl::add_timeout(0.02, &Look, this); }
+  TWatcher(TMessageBoxCloser& closer, TFormView* window) : closer(closer), window(window) {
+    Fl::add_timeout(0.02, &Look, this);
+  }
   ~TWatcher() { Fl::remove_timeout(&Look, this); }
 
   static void Look(void* self) {
     auto* watcher = static_cast<TWatcher*>(self);
     Fl_Window* box = Fl::modal();
     if (box && box->shown()) {
-      TMessageBoxSeen seen{FromUtf8(box->label() ? box->label() : ""), {}};
+      TMessageBoxSeen seen{FromUtf8(box->label() ? box->label() : ""), {}, {}};
       for (int i = 0; i < box->children(); ++i)
         if (box->child(i)->label())
           seen.Texts.push_back(FromUtf8(box->child(i)->label()));
+      if (watcher->window)
+        seen.DetailsLog = DetailsLogShown(*watcher->window);
       watcher->closer.Record(std::move(seen));
       box->hide();
     }
@@ -118,7 +125,8 @@ struct TMessageBoxCloser::TWatcher {
   }
 
   TMessageBoxCloser& closer;
+  TFormView* window;
 };
 
-TMessageBoxCloser::TMessageBoxCloser() : watcher_(std::make_unique<TWatcher>(*this)) {}
+TMessageBoxCloser::TMessageBoxCloser(TFormView* window) : watcher_(std::make_unique<TWatcher>(*this, window)) {}
 TMessageBoxCloser::~TMessageBoxCloser() = default;

@@ -14,9 +14,10 @@ namespace {
 HWND Window(TFormView& view, TControlId control) { return static_cast<HWND>(view.Handle(control)); }
 
 std::u16string TextOf(HWND window) {
-  wchar_t buffer[4096];
-  int length = GetWindowTextW(window, buffer, 4096);
-  return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(length));
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+  int length = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
+  text.resize(static_cast<size_t>(length > 0 ? length : 0));
+  return text;
 }
 
 }  // namespace
@@ -38,6 +39,8 @@ int ScreenWidth() {
   ReleaseDC(nullptr, screen);
   return MulDiv(GetSystemMetrics(SM_CXSCREEN), 96, dpi);
 }
+
+std::u16string DetailsLogShown(TFormView& view) { return TextOf(Window(view, TControlId::MemoLog)); }
 
 bool HorizontalScrollBarShown(TFormView& view) {
   return GetWindowLongPtrW(Window(view, TControlId::MemoLog), GWL_STYLE) & WS_HSCROLL;
@@ -90,15 +93,17 @@ void SaveScreenshot(TFormView& view, const std::string& name) {
 // A thread of its own finds the box by its class and title and presses OK, as a user
 // would: the UI thread is inside the box's modal loop meanwhile.
 struct TMessageBoxCloser::TWatcher {
-  explicit TWatcher(TMessageBoxCloser& closer)
-      : thread([this, &closer] {
+  TWatcher(TMessageBoxCloser& closer, TFormView* window)
+      : thread([this, &closer, window] {
           const std::u16string title = Application().Title;
           while (!stop) {
             HWND box = FindWindowW(L"#32770", reinterpret_cast<const wchar_t*>(title.c_str()));
             if (box && IsWindowVisible(box)) {
-              TMessageBoxSeen seen{TextOf(box), {}};
+              TMessageBoxSeen seen{TextOf(box), {}, {}};
               for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
                 seen.Texts.push_back(TextOf(child));
+              if (window)
+                seen.DetailsLog = DetailsLogShown(*window);
               closer.Record(std::move(seen));
               SendMessageW(box, WM_COMMAND, IDOK, 0);
               while (IsWindow(box) && !stop)
@@ -115,5 +120,5 @@ struct TMessageBoxCloser::TWatcher {
   std::thread thread;
 };
 
-TMessageBoxCloser::TMessageBoxCloser() : watcher_(std::make_unique<TWatcher>(*this)) {}
+TMessageBoxCloser::TMessageBoxCloser(TFormView* window) : watcher_(std::make_unique<TWatcher>(*this, window)) {}
 TMessageBoxCloser::~TMessageBoxCloser() = default;

@@ -65,6 +65,24 @@ private:
 
 }  // namespace
 
+void TScriptedForm::SetStatusText(const std::u16string& text) {
+  TFormUpdater::SetStatusText(text);
+  if (AtHandOver)
+    AtHandOver(TChannel::ChBottom, text);
+}
+
+void TScriptedForm::AppendLogLine(const std::u16string& text) {
+  TFormUpdater::AppendLogLine(text);
+  if (AtHandOver)
+    AtHandOver(TChannel::Log, text);
+}
+
+void TScriptedForm::ShowMessageBox(const std::u16string& text) {
+  if (AtHandOver)
+    AtHandOver(TChannel::Shwmess, text);
+  TFormUpdater::ShowMessageBox(text);
+}
+
 TExec* TScriptedForm::NewExec() {
   ++WorkersCreated;
   if (whole_run_)

@@ -17,6 +17,9 @@
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 20000);
 void PumpFor(int ms);
 
+// The worker's channels, by the names it writes them through.
+enum class TChannel { ChBottom, Log, Shwmess };
+
 // The updater window, whose run is the body the test gives, or the whole update run.
 class TScriptedForm : public TFormUpdater {
 public:
@@ -30,6 +33,13 @@ public:
   // Shows the window and waits for its first activation to start the run.
   void ShowAndStart();
   bool RunEnded() const { return WorkersCreated > 0 && WorkerEnded; }
+
+  // Called on the UI thread at each hand-over of the run: once a status text or a
+  // details-log line has reached the window, and before a message box shows.
+  std::function<void(TChannel, const std::u16string&)> AtHandOver;
+  void SetStatusText(const std::u16string& text) override;
+  void AppendLogLine(const std::u16string& text) override;
+  void ShowMessageBox(const std::u16string& text) override;
 
   int WorkersCreated = 0;
   std::atomic<bool> WorkerEnded{false};
@@ -47,6 +57,8 @@ private:
 void ClickDetailsButton(TFormView& view);
 void CloseAsTheUser(TFormView& view);  // the close button of the window's frame
 int ScreenWidth();  // in the pixels of the view's geometry
+// The details log as its control holds it now, without lines a view still keeps back.
+std::u16string DetailsLogShown(TFormView& view);
 // The scroll bars the details log shows now.
 bool HorizontalScrollBarShown(TFormView& view);
 bool VerticalScrollBarShown(TFormView& view);
@@ -57,12 +69,14 @@ void SaveScreenshot(TFormView& view, const std::string& name);
 struct TMessageBoxSeen {
   std::u16string Title;
   std::vector<std::u16string> Texts;  // the texts the box shows
+  std::u16string DetailsLog;          // what the window's details log showed meanwhile
 };
 
-// Answers every message box of the program with its OK button, as soon as it shows.
+// Answers every message box of the program with its OK button, as soon as it shows; with a
+// window, also notes what its details log showed.
 class TMessageBoxCloser {
 public:
-  TMessageBoxCloser();
+  explicit TMessageBoxCloser(TFormView* window = nullptr);
   ~TMessageBoxCloser();
   TMessageBoxCloser(const TMessageBoxCloser&) = delete;
   TMessageBoxCloser& operator=(const TMessageBoxCloser&) = delete;
