@@ -45,9 +45,9 @@ bench_ms() {
 # Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up; B
 # after the command $3 and A after $4, untimed, when given; $5 seconds taken from each
 # time of A) and prints "median-of-A median-of-B median-of-ratios fastest-A/fastest-B",
-# in seconds. The fastest runs show the work
-# itself where a shared disk slows some runs down. Every run starts after a sync, untimed: an installed
-# file has long been written out, and neither side may leave the other its writing.
+# in seconds. The fastest runs show the work itself where a shared disk slows some runs
+# down. Every run starts after a sync, untimed: an installed file has long been written
+# out, and neither side may leave the other its writing.
 side_by_side() {
   local a=$1 b=$2 prepare_b=${3:-true} prepare_a=${4:-true} less_a=${5:-0} csv=$scratch/round.csv
   for _ in $(seq "$rounds"); do
