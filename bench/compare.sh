@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the side-by-side comparisons in one go and prints the table of ratios: the
 # manifest reader against a plain loop over the same files, the exchange against cp and
-# against a bare rename-and-copy, the peak memory of a run over 100,000 entries, and the
-# window's details log at 100,000 lines against 10,000 (FLTK, and Win32 under Wine).
+# against a bare rename-and-copy, the whole program with its window installing a release
+# against cp -a and sync, the peak memory of a run over 100,000 entries, and the window's
+# details log at 100,000 lines against 10,000 (FLTK, and Win32 under Wine).
 # Figures are medians over rounds that time both sides in turn, so that a shared
 # machine's drift reaches both alike.
 #
@@ -18,12 +19,13 @@ scripts/install-deps
 . scripts/wine-env
 cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release -j"$(nproc)" \
-  --target manifest_read_bench channels_bench exchange_run bare_exchange memo_log_append >/dev/null
+  --target update manifest_read_bench channels_bench exchange_run bare_exchange memo_log_append >/dev/null
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 -j"$(nproc)" --target memo_log_append >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/update-compare-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$scratch"' EXIT
 
 rows=()
 row() { rows+=("| $1 | $2 | $3 | $4 | $5 |"); }
@@ -41,16 +43,18 @@ bench_ms() {
 }
 
 # Times A and B in turn for $rounds rounds (hyperfine, 3 runs each after a warm-up; B
-# after the command $3, untimed, when given) and prints "median-of-A median-of-B
-# median-of-ratios fastest-A/fastest-B", in seconds. The fastest runs show the work
-# itself where a shared disk slows some runs down. Every run starts after a sync, untimed: an installed
-# file has long been written out, and neither side may leave the other its writing.
+# after the command $3 and A after $4, untimed, when given; $5 seconds taken from each
+# time of A) and prints "median-of-A median-of-B median-of-ratios fastest-A/fastest-B",
+# in seconds. The fastest runs show the work itself where a shared disk slows some runs
+# down. Every run starts after a sync, untimed: an installed file has long been written
+# out, and neither side may leave the other its writing.
 side_by_side() {
-  local a=$1 b=$2 prepare_b=${3:-true} csv=$scratch/round.csv
+  local a=$1 b=$2 prepare_b=${3:-true} prepare_a=${4:-true} less_a=${5:-0} csv=$scratch/round.csv
   for _ in $(seq "$rounds"); do
     hyperfine -N -w 1 -r 3 --style none --export-csv "$csv" \
-      --prepare sync "$a" --prepare "sh -c '$prepare_b && sync'" "$b" >/dev/null 2>&1
-    awk -F, 'NR == 2 { a = $4; fa = $7 } NR == 3 { b = $4; fb = $7 } END { print a, b, a / b, fa, fb }' "$csv"
+      --prepare "sh -c '$prepare_a && sync'" "$a" --prepare "sh -c '$prepare_b && sync'" "$b" >/dev/null 2>&1
+    awk -F, -v less="$less_a" 'NR == 2 { a = $4 - less; fa = $7 - less } NR == 3 { b = $4; fb = $7 }
+      END { print a, b, a / b, fa, fb }' "$csv"
   done >"$scratch/rounds.txt"
   printf '%.3f %.3f %.3f %.3f\n' "$(cut -d' ' -f1 "$scratch/rounds.txt" | median)" \
     "$(cut -d' ' -f2 "$scratch/rounds.txt" | median)" "$(cut -d' ' -f3 "$scratch/rounds.txt" | median)" \
@@ -128,6 +132,43 @@ read -r ours theirs ratio fastest < <(side_by_side "$build/exchange_run exchange
 row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "the safe floor (${theirs} s)" \
   "(above)" "$(ratios "$ratio" "$fastest")" "-"
 rm -rf "$scratch/small"
+
+# The real program as a user starts it, with its window on a display of its own: the
+# reader, the staging and its flush, the commit and every log line, against cp -a of the
+# same files over the same installation, and sync. The run's fixed pauses (5 s, 2 s for
+# each of the two checks for a running Kelvo, 1 s after starting it again) are taken
+# from its times. The release's kelvo.exe is a script that ends at once, so that the run
+# starts it again and closes its window, as after a successful update.
+echo "== the whole program installing 2,000 files of 64 KiB, against cp -a and sync ($rounds rounds)"
+release=$scratch/release
+"$build/exchange_run" prepare "$release" 2000 65536
+printf '#!/bin/sh\n' >"$release/download/kelvo.exe"
+chmod +x "$release/download/kelvo.exe"
+sed -i 's/^\[end\]\r$/kelvo.exe\r\n[end]\r/' "$release/download/current_release.txt"
+echo "\"kelvo.exe\"=\"$(stat -c %s "$release/download/kelvo.exe")\"" >>"$release/config/kelvo/registry.reg"
+cp -a "$release/install" "$release/installed"
+mkdir "$release/updater"
+cp "$build/update" "$release/updater/"
+reinstall="rm -rf $release/install $release/updater/update_*.log && cp -a $release/installed $release/install"
+for n in $(seq 90 160); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+updater="env DISPLAY=:$n XDG_CONFIG_HOME=$release/config $release/updater/update"
+# One run first, checked: the release installed whole and the window closed.
+sh -c "$reinstall" && $updater
+grep -q 'Fichiers copi.* : 2001' "$release"/updater/update_*.log && cmp -s "$release/download/file000000.dll" \
+  "$release/install/file000000.dll" || { echo "compare: the program did not install the release" >&2; exit 1; }
+read -r ours theirs ratio fastest < <(side_by_side "$updater" \
+  "sh -c 'cp -a $release/download/*.dll $release/download/kelvo.exe $release/install/ && sync'" \
+  "$reinstall" "$reinstall" 10)
+row "the program with its window installing 2,000 files of 64 KiB, every line logged, pauses taken off (${ours} s)" \
+  "cp -a + sync (${theirs} s)" "≤ 1.5x" "$(ratios "$ratio" "$fastest")" "$(verdict "$ratio" 1.5)"
+kill "$xvfb_pid"
+xvfb_pid=
+rm -rf "$release"
 
 # The same with the worker and the UI thread on one processor, as on a machine that has
 # only one: there neither thread can wait awake for the other, and every hand-over

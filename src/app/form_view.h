@@ -60,7 +60,9 @@ public:
   virtual void SetWordWrap(bool on) = 0;
 
   // Appends one line (or more, for a text with line breaks) at the end of the details
-  // log and scrolls it into view, in constant time whatever the log holds.
+  // log and scrolls it into view, in constant time whatever the log holds. LogText holds
+  // the line at once; lines arriving together may reach the screen together, a moment
+  // later.
   virtual void AppendLogLine(const std::u16string& text) = 0;
   virtual std::u16string LogText() const = 0;  // lines joined by CR LF, one after each line
   // True when the last line of the details log is within its visible area.

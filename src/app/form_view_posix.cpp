@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "app/application.h"
@@ -23,6 +24,8 @@
 namespace {
 
 int Index(TControlId control) { return static_cast<int>(control); }
+
+constexpr std::chrono::duration<double> kLogFlushWait = std::chrono::milliseconds(50);
 
 // A failure in a handler is shown and the window goes on, as the toolkit of the
 // original window did.
@@ -193,19 +196,26 @@ public:
 private:
   static void ActivateNow(void* view) { static_cast<TFormViewFltk*>(view)->Activated(); }
   static void RunPosted(void*) { MainThreadQueue().RunPosted(); }
+  static void FlushLogNow(void* view) { static_cast<TFormViewFltk*>(view)->FlushLog(); }
   static void CloseRequested(Fl_Widget*, void* view);
   static void ButtonClicked(Fl_Widget*, void* view);
   Fl_Widget* Widget(TControlId control) const;
   void CenterIfPositioned();
   void ApplyMemoStyle();
   void RedrawNow();
+  // Moves the lines waiting in pending_log_ into the editor and scrolls to the end.
+  void FlushLog() const;
 
   TFormUpdater& form_;
-  TLogBuffer buffer_;  // outlives the editor that shows it
+  mutable TLogBuffer buffer_;  // outlives the editor that shows it
   std::unique_ptr<TFormWindow> window_;  // owns the controls
   TStatusLabel* label_;
   Fl_Button* button_;
   TMemoEditor* memo_;
+  // Appended lines not yet in the editor: laying out and scrolling for every line cost
+  // more than the rest of a run, so lines arriving together go in at once.
+  mutable std::string pending_log_;
+  mutable std::chrono::steady_clock::time_point last_flush_;
   std::array<TColor, 4> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow};
   std::array<int, 4> tab_orders_{-1, -1, 0, 1};
   TPosition position_ = TPosition::poDesigned;
@@ -243,6 +253,7 @@ TFormViewFltk::TFormViewFltk(TFormUpdater& form) : form_(form) {
 TFormViewFltk::~TFormViewFltk() {
   MainThreadQueue().Bind(nullptr);
   Fl::remove_timeout(&ActivateNow, this);
+  Fl::remove_timeout(&FlushLogNow, this);
 }
 
 Fl_Widget* TFormViewFltk::Widget(TControlId control) const {
@@ -298,6 +309,7 @@ void TFormViewFltk::SetCaption(TControlId control, const std::u16string& text) {
       label_->Text(text);
       if (auto_size_)
         label_->Fit();
+      FlushLog();  // the lines before a new status are shown with it
       // The status line is repainted now: the worker may stay busy until its next report.
       RedrawNow();
       break;
@@ -414,26 +426,43 @@ void TFormViewFltk::SetWordWrap(bool on) {
 }
 
 void TFormViewFltk::AppendLogLine(const std::u16string& text) {
-  buffer_.AppendText(ToFltkText(text) + "\n");
-  // The scroll counts only the lines between the last visible one and the end.
-  memo_->insert_position(buffer_.length());
-  memo_->show_insert_position();
+  pending_log_ += ToFltkText(text) + "\n";
+  // Into the editor at most every 50 ms, and by a timeout once the lines stop coming.
+  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - last_flush_;
+  if (since >= kLogFlushWait)
+    FlushLog();
+  else if (!Fl::has_timeout(&FlushLogNow, this))
+    Fl::add_timeout((kLogFlushWait - since).count(), &FlushLogNow, this);
+}
+
+void TFormViewFltk::FlushLog() const {
+  Fl::remove_timeout(&FlushLogNow);
+  if (!pending_log_.empty()) {
+    buffer_.AppendText(pending_log_);
+    pending_log_.clear();
+    // The scroll counts only the lines between the last visible one and the end.
+    memo_->insert_position(buffer_.length());
+    memo_->show_insert_position();
+  }
+  last_flush_ = std::chrono::steady_clock::now();
 }
 
 std::u16string TFormViewFltk::LogText() const {
   char* text = buffer_.text();
-  std::u16string result = FromFltkText(text);
+  std::u16string result = FromFltkText(text) + FromFltkText(pending_log_.c_str());
   free(text);
   return result;
 }
 
 bool TFormViewFltk::LastLogLineVisible() const {
+  FlushLog();
   if (buffer_.length() == 0)
     return true;
   return memo_->PositionShown(buffer_.line_start(buffer_.length() - 1));
 }
 
 void TFormViewFltk::ShowMessageBox(const std::u16string& text) {
+  FlushLog();
   // The lines written before the box are drawn before it waits for the user.
   if (window_->shown())
     Fl::flush();
