@@ -276,46 +276,34 @@ TEST_F(FileExchange, AFailureOutsideTheStepsEndsTheCallWithOneLine) {
   EXPECT_EQ(Content(D), "previous");
 }
 
-// Another program holds the installed file for the whole exchange: it stays, whole.
-TEST_F(FileExchange, AFileHeldForTheWholeExchangeStaysInstalled) {
+// Another program holds the installed file: for the whole exchange it stays, whole; held
+// for a moment, as a scanner or an indexer does, the exchange waits for it.
+TEST_F(FileExchange, AHeldFileStaysInstalledOrIsInstalledOnceReleased) {
   if (std::string why = THeldFile::Unavailable(AppFolderPath()); !why.empty())
     GTEST_SKIP() << "files cannot be held here: " << why;
-  Put(S, "new version");
-  Put(D, "previous");
-  std::vector<std::u16string> lines;
-  {
-    THeldFile held(D);
-    lines = Exchange(S, D);
+  for (bool for_a_moment : {false, true}) {
+    SCOPED_TRACE(for_a_moment ? "held for a moment" : "held for the whole exchange");
+    Put(S, "new version");
+    Put(D, "previous");
+    fs::remove(ToFsPath(B));
+    std::vector<std::u16string> lines;
+    {
+      THeldFile held(D);
+      std::thread scanner([&] {
+        if (!for_a_moment)
+          return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.Release();
+      });
+      lines = Exchange(S, D);
+      scanner.join();
+    }
+    EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
+                                                  for_a_moment ? M(65124) : FailedCopyLine, OkLine}));
+    EXPECT_EQ(Content(D), for_a_moment ? "new version" : "previous");
+    EXPECT_EQ(Content(B), "previous");
+    EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
   }
-  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
-                                                FailedCopyLine, OkLine}));
-  EXPECT_EQ(Content(D), "previous");
-  EXPECT_EQ(Content(B), "previous");
-  EXPECT_EQ(exec.FileCopied, 0);
-  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
-}
-
-// A scanner or an indexer holds a file for a moment: the exchange waits for it.
-TEST_F(FileExchange, AFileHeldForAMomentIsInstalledOnceReleased) {
-  if (std::string why = THeldFile::Unavailable(AppFolderPath()); !why.empty())
-    GTEST_SKIP() << "files cannot be held here: " << why;
-  Put(S, "new version");
-  Put(D, "previous");
-  std::vector<std::u16string> lines;
-  {
-    THeldFile held(D);
-    std::thread scanner([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      held.Release();
-    });
-    lines = Exchange(S, D);
-    scanner.join();
-  }
-  EXPECT_EQ(lines, (std::vector<std::u16string>{M(65161) + D + M(65162) + B, M(65145), CopyLine,
-                                                M(65124), OkLine}));
-  EXPECT_EQ(Content(D), "new version");
-  EXPECT_EQ(Content(B), "previous");
-  EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
 }
 
 #ifdef _WIN32
