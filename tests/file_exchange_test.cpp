@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -22,6 +24,7 @@
 #include "support/headless_host.h"
 #include "support/held_file.h"
 #include "support/hooked_file_system.h"
+#include "support/map_text_source.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -126,6 +129,29 @@ TEST_F(FileExchange, KeepsThePreviousFileAsTheOnlyBackup) {
   EXPECT_EQ(Content(B), "previous");
   EXPECT_EQ(exec.FileCopied, 1);
   EXPECT_EQ(AppFolder(), (std::set<std::string>{"kelvo.exe", "kelvo.exe.old"}));
+}
+
+// Every text of the copy step comes from the catalogue, the word between the two paths
+// included: an English run reads " to " there.
+TEST_F(FileExchange, TheCopyLinesTakeEveryTextFromTheCatalogue) {
+  struct TRestoreBuiltIn {
+    ~TRestoreBuiltIn() {
+      struct TBuiltIn : TTextSource {
+        std::u16string Text(TMessageNumber n) const override { return BuiltInTexts().Text(n); }
+      };
+      SetActiveTextSource(std::make_shared<TBuiltIn>());
+    }
+  } restore;
+  SetActiveTextSource(std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{
+      {65123, u"Copying the file: "}, {65124, u"File copied!"}, {65133, u"Copy failed -> "},
+      {65156, u"Does not exist [not fatal]: "}, {65162, u" to "}}));
+  Put(S, "new version");
+  EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{u"Does not exist [not fatal]: " + D,
+                                                         u"Copying the file: " + S + u" to " + D, u"File copied!",
+                                                         OkLine}));
+  fs::remove(ToFsPath(S));
+  EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{u"Copying the file: " + S + u" to " + D,
+                                                         u"Copy failed -> " + S + u" to " + D, OkLine}));
 }
 
 // An installed file that already holds the new bytes is not exchanged again, so that
