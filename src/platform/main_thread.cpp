@@ -125,6 +125,8 @@ int TMainThreadQueue::WaitAndRunPosted(int timeout_ms) {
 }
 
 TMainThreadQueue& MainThreadQueue() {
-  static TMainThreadQueue queue;
-  return queue;
+  // Never destroyed: a self-freeing worker may still be leaving its last call (unlocking,
+  // counting itself awake) while the program's exit runs the static destructors.
+  static TMainThreadQueue* const queue = new TMainThreadQueue;
+  return *queue;
 }
