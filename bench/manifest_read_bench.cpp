@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +77,44 @@ void ReadManifest(benchmark::State& state) {
   if (accepted != static_cast<size_t>(count))
     state.SkipWithError("the reader did not accept every file");
   state.SetItemsProcessed(state.iterations() * count);
+}
+
+// A manifest of one line of 1 GiB inside the section (a binary download saved under its
+// name; sparse, so it costs no disk): the peak memory of the process is reported. It is
+// registered first so that it runs first and no other case's memory is in the figure.
+void ReadOneGibibyteLine(benchmark::State& state) {
+  const fs::path& root = releases.Use(1);
+  const std::u16string download = TReleaseFixture::DownloadFolder(root);
+  const fs::path manifest = fs::path(ToUtf8(download)) / "current_release.txt";
+  const fs::path kept = manifest.string() + ".kept";
+  fs::rename(manifest, kept);
+  {
+    int fd = open(manifest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string head = "[LocalFiles]\r\n";
+    if (fd < 0 || write(fd, head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||
+        ftruncate(fd, off_t{1} << 30) != 0)
+      state.SkipWithError("the manifest was not made");
+    close(fd);
+  }
+  TBenchWorker worker;
+  size_t accepted = 1;
+  for (auto _ : state) {
+    worker.Run(TReleaseFixture::InstallFolder(root), download, [&](TExec& exec) {
+      TfilesLists lists;
+      exec.LoadLocalFilesToReplace(download, u"[LocalFiles]", u"[end]", lists, true);
+      accepted = lists.FileListOrg.size();
+    });
+    state.PauseTiming();
+    worker.RemoveLog();
+    state.ResumeTiming();
+  }
+  fs::rename(kept, manifest);
+  if (accepted != 0)
+    state.SkipWithError("the line was taken for an entry");
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+  state.SetBytesProcessed(state.iterations() * (int64_t{1} << 30));
 }
 
 // What a user's own loop over the same files would do: test that each exists and
@@ -186,6 +225,7 @@ void ReaderSteps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+BENCHMARK(ReadOneGibibyteLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ReadManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExistsAndSizeLoopWithFileLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -139,15 +141,19 @@ TEST(HiveFile, AFileThatCannotBeReadIsNeverOverwritten) {
   std::mt19937 random(7);
   for (char& c : garbage)
     c = static_cast<char>(random());
+  const std::string truncated = fixture.substr(0, fixture.find("Kelvo\\\\Downloads"));
+  garbage[0] = '\xFF';  // not UTF-8 from its first line
   struct Case {
     const char* What;
     std::string Content;
+    size_t DamagedLine;  // where the damage report says reading stopped
   } cases[] = {
-      {"truncated inside a text", fixture.substr(0, fixture.find("Kelvo\\\\Downloads"))},
-      {"binary", garbage},
-      {"no header", fixture.substr(fixture.find('\n') + 1)},
-      {"foreign root", kEmptyHive + "[HKEY_LOCAL_MACHINE\\Software\\Kelvo\\Updates]\n\"ExecPath\"=\"\\\"x\\\"\"\n"},
-      {"empty", ""},
+      {"truncated inside a text", truncated, 1 + size_t(std::count(truncated.begin(), truncated.end(), '\n'))},
+      {"binary", garbage, 1},
+      {"not UTF-8 in a value", kEmptyHive + "\n\"a\"=\"\xFF\"\n", 3},
+      {"no header", fixture.substr(fixture.find('\n') + 1), 1},
+      {"foreign root", kEmptyHive + "[HKEY_LOCAL_MACHINE\\Software\\Kelvo\\Updates]\n\"ExecPath\"=\"\\\"x\\\"\"\n", 2},
+      {"empty", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -156,12 +162,18 @@ TEST(HiveFile, AFileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_EQ(ReadText(store, u"\\Updates", u"ExecPath"), u"(unread)");
     EXPECT_EQ(store.ErrorMessage, u"Registry Read Error : Key \\Software\\Kelvo\\Updates not found!");
     EXPECT_FALSE(store.SWKeyExists());
+    std::optional<THiveDamage> damage = THive().Damage();
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->File, FromUtf8(HiveFile().string()));
+    EXPECT_EQ(damage->Line, c.DamagedLine);
     store.WriteCFGtoRegister(u"\\Updates", u"C:\\", u"ExecPath");
     store.WriteCFGtoRegister(u"\\New", int32_t{1}, u"One");
     store.DeleteKey(u"");
     EXPECT_EQ(ReadBytes(HiveFile()), c.Content);
     EXPECT_TRUE(Leftovers().empty());
   }
+  TTestHive sound(fixture);
+  EXPECT_FALSE(THive().Damage().has_value());
 }
 
 TEST(HiveFile, AnEnormousFileIsRefusedWithoutBeingRead) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/text.h"
 #include "run/manifest_lines.h"
 
@@ -10,12 +12,49 @@ using TLines = std::vector<std::u16string>;
 
 namespace {
 
-TLines ManifestLines(std::string_view bytes) {
-  TLines lines;
-  TManifestLines reader(bytes);
-  for (std::u16string line; reader.Next(line);)
-    lines.push_back(line);
+// Hands out a byte at a time: every line end, CR LF and Ctrl-Z then falls on a boundary
+// between two reads.
+class TTrickleReader : public TFileReader {
+public:
+  explicit TTrickleReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t Read(char* buffer, size_t size) override {
+    if (read_ == bytes_.size() || size == 0)
+      return 0;
+    buffer[0] = bytes_[read_++];
+    return 1;
+  }
+
+private:
+  std::string bytes_;
+  size_t read_ = 0;
+};
+
+struct TLine {
+  std::u16string Text;
+  bool TooLong;
+  bool operator==(const TLine&) const = default;
+};
+
+std::vector<TLine> ReadLines(TFileReader& reader) {
+  std::vector<TLine> lines;
+  TManifestLines manifest(reader);
+  for (std::u16string line; manifest.Next(line);)
+    lines.push_back({line, manifest.TooLong()});
   return lines;
+}
+
+// The lines as read whole and as read a byte at a time, which must agree.
+TLines ManifestLines(std::string_view bytes) {
+  TBytesReader whole{std::string(bytes)};
+  TTrickleReader trickle{std::string(bytes)};
+  std::vector<TLine> lines = ReadLines(whole);
+  EXPECT_EQ(ReadLines(trickle), lines) << "read a byte at a time";
+  TLines texts;
+  for (const TLine& line : lines) {
+    EXPECT_FALSE(line.TooLong);
+    texts.push_back(line.Text);
+  }
+  return texts;
 }
 
 }  // namespace
@@ -39,6 +78,71 @@ TEST(ManifestLines, EndAtLfOrCrLfAndStopAtCtrlZ) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ManifestLines(c.bytes), c.lines) << c.name;
+}
+
+TEST(ManifestLines, ALineLongerThanAnyPathIsHeldOnlyAsItsHead) {
+  const std::u16string head80(TManifestLines::kPreviewLength, u'x');
+  struct Case {
+    const char* name;
+    std::string line;
+    TLine read;
+  } cases[] = {
+      {"as long as the longest path", std::string(kLongestPath, 'p'),
+       {std::u16string(kLongestPath, u'p'), false}},
+      {"a unit longer", std::string(kLongestPath + 1, 'x'), {head80, true}},
+      {"CRs do not count", std::string(kLongestPath, 'p') + std::string(10, '\r'),
+       {std::u16string(kLongestPath, u'p'), false}},
+      {"far beyond, as a binary download", std::string(1 << 20, 'x'), {head80, true}},
+      {"control characters in the head",
+       "\t\x01" + std::string(kLongestPath, 'x') + std::string(1, '\0'),
+       {u"??" + head80.substr(2), true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The line between two others, which are read as ever.
+    const std::string bytes = "before\r\n" + c.line + "\r\nafter\r\n";
+    TBytesReader reader(bytes);
+    EXPECT_EQ(ReadLines(reader), (std::vector<TLine>{{u"before", false}, c.read, {u"after", false}}));
+  }
+}
+
+TEST(ManifestLines, AnOverLongLineIsNeverCutInsideACharacter) {
+  // A character outside the BMP across the cut: it is left out whole.
+  const std::u16string face = u"\U0001F600";
+  const std::u16string line = std::u16string(TManifestLines::kPreviewLength - 1, u'x') + face +
+                              std::u16string(kLongestPath, u'x');
+  const std::string bytes = ToSystemCodePage(line);
+  if (FromSystemCodePage(bytes) != line)
+    GTEST_SKIP() << "the system code page has no such character";
+  TBytesReader reader(bytes);
+  EXPECT_EQ(ReadLines(reader),
+            (std::vector<TLine>{{std::u16string(TManifestLines::kPreviewLength - 1, u'x'), true}}));
+}
+
+TEST(ManifestLines, LinesAcrossReadBlocks) {
+  // Lines that cross the reader's blocks, a CR LF split between two blocks, and a Ctrl-Z
+  // far into the file.
+  std::string bytes;
+  TLines expected;
+  while (bytes.size() < 65536 - 100) {
+    bytes += std::string(98, 'y') + "\r\n";
+    expected.push_back(std::u16string(98, u'y'));
+  }
+  const size_t pad = 65535 - bytes.size();
+  bytes += std::string(pad, 'z') + "\r\n";
+  expected.push_back(std::u16string(pad, u'z'));
+  for (int i = 0; i < 1000; ++i) {
+    bytes += "kelvo.exe\r\n";
+    expected.push_back(u"kelvo.exe");
+  }
+  bytes += "last\x1A" "after the end\r\n";
+  expected.push_back(u"last");
+  TBytesReader reader(bytes);
+  std::vector<TLine> lines = ReadLines(reader);
+  TLines texts;
+  for (const TLine& line : lines)
+    texts.push_back(line.Text);
+  EXPECT_EQ(texts, expected);
 }
 
 TEST(ManifestLines, AreReadInTheSystemCodePage) {

@@ -255,6 +255,25 @@ TEST_F(ManifestReader, FindsItsSectionByTheMarkerLinesAlone) {
   EXPECT_EQ(host.MessageBoxes, TTexts{});
 }
 
+TEST_F(ManifestReader, ALineLongerThanAnyPathIsSkippedWithOneShortLine) {
+  TTestHive hive(RegText({}, {}));
+  for (const char16_t* name : {u"a.dll", u"b.dll"})
+    MakeFile(Dl + name, 1);
+  // A binary download saved under the manifest's name, inside the section and outside it.
+  const std::string binary = "\x7F" "ELF\t" + std::string(1 << 20, 'x');
+  const std::string at_the_limit(kLongestPath, 'p');
+  WriteManifest(binary + "\r\n[LocalFiles]\r\na.dll\r\n" + binary + "\r\n" + at_the_limit +
+                "\r\nb.dll\r\n[end]\r\n" + binary);
+  Read(Dl, u"[LocalFiles]", false);
+
+  EXPECT_EQ(lists.FileListOrg, (TTexts{Dl + u"a.dll", Dl + u"b.dll"})) << "reading goes on";
+  EXPECT_EQ(LinesOf(65187), TTexts{u"?ELF?" + std::u16string(75, u'x') + u"..."});
+  EXPECT_EQ(LinesOf(65129), TTexts{Dl + FromUtf8(at_the_limit)}) << "a line as long as a path is an entry";
+  for (const std::u16string& line : host.LogLines)
+    EXPECT_LE(line.size(), Dl.size() + kLongestPath + 40);
+  EXPECT_EQ(host.MessageBoxes, TTexts{});
+}
+
 TEST_F(ManifestReader, InstallsOnlyFilesOfTheirRecordedSize) {
   TTestHive hive(RegText({}, {{"ok.dll", 10}, {"wrong.dll", 980}, {"d.dll", 7}, {"kelvo64@.exe", 3},
                               {"empty.dll", 0}}));

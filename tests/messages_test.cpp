@@ -26,6 +26,8 @@ TEST(Messages, BuiltInTextsKeepTheirBlanksAccentsAndQuotes) {
       {65172, u"The .exe file is invalid (non-Microsoft Win32® .exe or error in .exe image)."},
       {65182, u"UNKNOW ERROR"},
       {65183, u"Chemin non trouvé dans la base de registres (%s) !"},
+      {65187, u"Ligne trop longue, ignorée : "},
+      {65188, u"Base de registres illisible : %s (ligne %d)"},
       {65189, u"Une autre mise à jour est déjà en cours pour : "},
   };
   for (const Case& c : cases)
@@ -38,9 +40,9 @@ TEST(Messages, TheCatalogueHoldsExactlyItsNumbers) {
     if (!BuiltInTexts().Text(static_cast<TMessageNumber>(n)).empty())
       ++held;
   // 65120..65167 and 65169..65183, the two path-safety texts 65184 and 65185, the
-  // release's outcome texts 65186 and 65190, and 65189 for an installation that another
-  // run is updating.
-  EXPECT_EQ(held, 63 + 2 + 3);
+  // release's outcome texts 65186 and 65190, 65189 for an installation that another
+  // run is updating, and the bad-input texts 65187 and 65188.
+  EXPECT_EQ(held, 63 + 2 + 3 + 2);
   EXPECT_EQ(MessageText(65168), u"");
   EXPECT_EQ(MessageText(0), u"");
   // Same defaults, distinct numbers.

@@ -108,9 +108,9 @@ TEST(RegFile, RefusesWhatItCannotReadWithTheLine) {
        "line 2: a key name or depth beyond the registry's limits"},
       {kHeader + "[HKEY_CURRENT_USER\\K]\n\"" + std::string(16384, 'v') + "\"=\"x\"\n",
        "line 3: a value name beyond the registry's limits"},
-      {kHeader + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"\xff\"\n", "not UTF-8 text"},
-      {kHeader + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"\xed\xa0\x80\"\n", "not UTF-8 text"},
-      {kHeader + std::string("[HKEY_CURRENT_USER\\K]\n\"a\"=\"\0\"\n", 30), "not UTF-8 text"},
+      {kHeader + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"\xff\"\n", "line 3: not UTF-8 text"},
+      {kHeader + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"\xed\xa0\x80\"\n", "line 3: not UTF-8 text"},
+      {kHeader + std::string("[HKEY_CURRENT_USER\\K]\n\"a\"=\"\0\"\n", 30), "line 3: not UTF-8 text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 80));
@@ -119,6 +119,7 @@ TEST(RegFile, RefusesWhatItCannotReadWithTheLine) {
       ADD_FAILURE() << "parsed";
     } catch (const ERegFileError& e) {
       EXPECT_EQ(e.what(), c.Error);
+      EXPECT_TRUE(c.Error.starts_with("line " + std::to_string(e.Line) + ":")) << e.Line;
     }
   }
   // The limits themselves are accepted.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -140,6 +141,27 @@ TEST_F(RunSequence, AMissingInstallFolderSettingFailsBeforeAnyWait) {
   EXPECT_TRUE(system.Pauses.empty());
   EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v1");
 }
+
+#ifndef _WIN32
+TEST_F(RunSequence, ADamagedSettingsFileIsNamedBeforeTheMissingSettingMessage) {
+  MakeRelease();
+  // A first line, then bytes that are no text at all: a disk or copy fault.
+  std::string damaged = "Windows Registry Editor Version 5.00\r\n\xFF";
+  for (int i = 0; i < 3000; ++i)
+    damaged += static_cast<char>((i * 7919 + 13) % 256);
+  hive.Load(damaged);
+  const std::u16string hive_file = FromUtf8(std::getenv("XDG_CONFIG_HOME")) + u"/kelvo/registry.reg";
+  std::vector<std::u16string> log = RunUpdate();
+
+  const std::u16string message = u"Chemin non trouvé dans la base de registres (ExecPath) !";
+  EXPECT_EQ(log, (std::vector<std::u16string>{u"Base de registres illisible : " + hive_file + u" (ligne 2)",
+                                              u"Fichiers copiés : 0", u"Terminé ....", u""}));
+  EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{message});
+  EXPECT_NE(hive.Snapshot().find("registry.reg file: " + damaged + "\n"), std::string::npos)
+      << "the file is left as it was";
+  EXPECT_EQ(Get(install + u"plugins" + Sep() + u"chart.dll"), "chart v1");
+}
+#endif
 
 TEST_F(RunSequence, AStopRequestedDuringAWaitEndsTheRun) {
   MakeRelease();

@@ -81,6 +81,8 @@ constexpr TBuiltInMessage kBuiltIn[] = {
     {65184, u"Chemin refusé (hors du dossier cible) -> "},
     {65185, u"Restauré : "},
     {65186, u"La mise à jour n'a pas été installée, la version précédente est conservée : "},
+    {65187, u"Ligne trop longue, ignorée : "},
+    {65188, u"Base de registres illisible : %s (ligne %d)"},
     {65189, u"Une autre mise à jour est déjà en cours pour : "},
     {65190, u"Déjà à jour : "},
 };

@@ -1,5 +1,8 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/exception.h"
 
 namespace {
@@ -13,6 +16,25 @@ TScopedFileSystem::TScopedFileSystem(TFileSystem& replacement) : previous_(activ
 }
 
 TScopedFileSystem::~TScopedFileSystem() { active = previous_; }
+
+size_t TBytesReader::Read(char* buffer, size_t size) {
+  size_t n = std::min(size, bytes_.size() - read_);
+  std::memcpy(buffer, bytes_.data() + read_, n);
+  read_ += n;
+  return n;
+}
+
+std::string ReadAll(TFileReader& reader) {
+  std::string content;
+  char buffer[65536];
+  while (size_t got = reader.Read(buffer, sizeof buffer))
+    content.append(buffer, got);
+  return content;
+}
+
+std::unique_ptr<TFileReader> TFileSystem::OpenToRead(const std::u16string& path) {
+  return std::make_unique<TBytesReader>(ReadFile(path));
+}
 
 void TFileSystem::LinkFile(const std::u16string& from, const std::u16string&) {
   throw EOsError(0, from + u": no hard links here");

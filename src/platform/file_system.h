@@ -9,6 +9,29 @@
 #include <string_view>
 #include <vector>
 
+// A file opened for reading, read block by block so that no more of it is held than a
+// block.
+class TFileReader {
+public:
+  virtual ~TFileReader() = default;
+  // Up to `size` bytes into `buffer`, fewer only at the end; 0 at the end. Throws EOsError.
+  virtual size_t Read(char* buffer, size_t size) = 0;
+};
+
+// Bytes in memory, read as a file.
+class TBytesReader : public TFileReader {
+public:
+  explicit TBytesReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t Read(char* buffer, size_t size) override;
+
+private:
+  std::string bytes_;
+  size_t read_ = 0;
+};
+
+// The whole content of what the reader reads. Throws EOsError.
+std::string ReadAll(TFileReader& reader);
+
 class TFileSystem {
 public:
   virtual ~TFileSystem() = default;
@@ -21,6 +44,9 @@ public:
   virtual std::optional<int64_t> FileSize(const std::u16string& path) = 0;
   // The whole content of a file. Throws EOsError.
   virtual std::string ReadFile(const std::u16string& path) = 0;
+  // Opens a file to read it block by block; by default the whole content of ReadFile,
+  // which is all a file system of a test needs. Throws EOsError.
+  virtual std::unique_ptr<TFileReader> OpenToRead(const std::u16string& path);
   // Opens the file for appending (creating it when missing), writes the bytes, closes
   // it. Throws EOsError; the file is closed on every path.
   virtual void AppendToFile(const std::u16string& path, std::string_view bytes) = 0;

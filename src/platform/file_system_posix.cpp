@@ -85,6 +85,20 @@ size_t ReadFully(int fd, char* buffer, size_t size, const std::u16string& path) 
   return done;
 }
 
+class TPosixFileReader : public TFileReader {
+public:
+  explicit TPosixFileReader(const std::u16string& path)
+      : path_(path), fd_(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_.get() < 0)
+      ThrowLastOsError(path);
+  }
+  size_t Read(char* buffer, size_t size) override { return ReadFully(fd_.get(), buffer, size, path_); }
+
+private:
+  std::u16string path_;
+  TFd fd_;
+};
+
 class TPosixFileSystem : public TFileSystem {
 public:
   bool FileExists(const std::u16string& path) override {
@@ -107,22 +121,10 @@ public:
     return static_cast<int64_t>(st.st_size);
   }
 
-  std::string ReadFile(const std::u16string& path) override {
-    TFd fd(open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-      ThrowLastOsError(path);
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-      ssize_t got = read(fd.get(), buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got < 0)
-        ThrowLastOsError(path);
-      if (got == 0)
-        return content;
-      content.append(buffer, static_cast<size_t>(got));
-    }
+  std::string ReadFile(const std::u16string& path) override { return ReadAll(*OpenToRead(path)); }
+
+  std::unique_ptr<TFileReader> OpenToRead(const std::u16string& path) override {
+    return std::make_unique<TPosixFileReader>(path);
   }
 
   void AppendToFile(const std::u16string& path, std::string_view bytes) override {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/exception.h"
 
 namespace {
@@ -30,6 +32,33 @@ private:
   HANDLE h_;
 };
 
+class TWin32FileReader : public TFileReader {
+public:
+  explicit TWin32FileReader(const std::u16string& path)
+      : path_(path), file_(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (!file_.valid())
+      ThrowLastOsError(path);
+  }
+  size_t Read(char* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+      DWORD got = 0;
+      if (!::ReadFile(file_.get(), buffer + done, chunk, &got, nullptr))
+        ThrowLastOsError(path_);
+      if (got == 0)
+        break;
+      done += got;
+    }
+    return done;
+  }
+
+private:
+  std::u16string path_;
+  THandle file_;
+};
+
 class TWin32FileSystem : public TFileSystem {
 public:
   bool FileExists(const std::u16string& path) override {
@@ -53,21 +82,10 @@ public:
     return static_cast<int64_t>(size.QuadPart);
   }
 
-  std::string ReadFile(const std::u16string& path) override {
-    THandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-      ThrowLastOsError(path);
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
-        ThrowLastOsError(path);
-      if (got == 0)
-        return content;
-      content.append(buffer, got);
-    }
+  std::string ReadFile(const std::u16string& path) override { return ReadAll(*OpenToRead(path)); }
+
+  std::unique_ptr<TFileReader> OpenToRead(const std::u16string& path) override {
+    return std::make_unique<TWin32FileReader>(path);
   }
 
   void AppendToFile(const std::u16string& path, std::string_view bytes) override {

@@ -10,6 +10,12 @@
 
 #include "platform/reg_file.h"
 
+// A settings file that cannot be read as a hive, and the line where reading stopped.
+struct THiveDamage {
+  std::u16string File;
+  size_t Line;  // counted from 1
+};
+
 // Key paths are absolute below the root, with a leading backslash ("\Software\Kelvo").
 // Key and value names match without regard to letter case. Failures answer false or
 // nothing; no operation throws.
@@ -47,6 +53,10 @@ public:
   bool KeyExists(const std::u16string& key);
   // Deletes the key with everything below it; the outcome is not reported.
   void DeleteKey(const std::u16string& key);
+
+  // Why every read finds nothing: the settings file and the line at which it cannot be
+  // read as a hive. Nothing when it reads, and always nothing for the registry.
+  std::optional<THiveDamage> Damage();
 
 private:
   bool WriteValue(const std::u16string& name, uint32_t kind, const std::string& data);

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/fd_posix.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -139,6 +141,7 @@ struct THive::TState {
   TRegTree Tree;
   TStamp Stamp;
   bool Broken = false;  // the file cannot be read as a hive: nothing reads it, nothing writes it
+  size_t BrokenLine = 0;
   uint64_t Generation = 0;
 
   bool Open = false;
@@ -152,9 +155,9 @@ struct THive::TState {
     if (stat(File.c_str(), &st) != 0) {
       const TStamp missing{true, true};
       if (errno != ENOENT && errno != ENOTDIR)
-        Replace(TRegTree(), TStamp(), true);
+        Break(TStamp(), 1);
       else if (!Stamp.Same(missing))
-        Replace(TRegTree(), missing, false);
+        Replace(TRegTree(), missing);
       return;
     }
     if (Stamp.Same(TStamp::Of(st)))
@@ -162,7 +165,7 @@ struct THive::TState {
     // Non-blocking, so a FIFO put in the file's place cannot hang the open.
     TFd fd(S_ISREG(st.st_mode) ? open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxHiveSize) {
-      Replace(TRegTree(), TStamp::Of(st), true);
+      Break(TStamp::Of(st), 1);
       return;
     }
     TStamp stamp = TStamp::Of(st);
@@ -173,7 +176,7 @@ struct THive::TState {
       if (n < 0 && errno == EINTR)
         continue;
       if (n < 0 || text.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxHiveSize)) {
-        Replace(TRegTree(), stamp, true);
+        Break(stamp, 1 + std::count(text.begin(), text.end(), '\n'));
         return;
       }
       if (n == 0)
@@ -181,17 +184,26 @@ struct THive::TState {
       text.append(buffer, static_cast<size_t>(n));
     }
     try {
-      Replace(ParseRegText(text), stamp, false);
-    } catch (const std::exception&) {  // ERegFileError, or no memory for a hostile file
-      Replace(TRegTree(), stamp, true);
+      Replace(ParseRegText(text), stamp);
+    } catch (const ERegFileError& e) {
+      Break(stamp, e.Line);
+    } catch (const std::exception&) {  // no memory for a hostile file
+      Break(stamp, 1);
     }
   }
 
-  void Replace(TRegTree tree, const TStamp& stamp, bool broken) {
+  void Replace(TRegTree tree, const TStamp& stamp) {
     Tree = std::move(tree);
     Stamp = stamp;
-    Broken = broken;
+    Broken = false;
     ++Generation;
+  }
+
+  // The file cannot be read as a hive from `line` on: it reads as empty.
+  void Break(const TStamp& stamp, size_t line) {
+    Replace(TRegTree(), stamp);
+    Broken = true;
+    BrokenLine = line;
   }
 
   // The current key in the tree as it now stands; false when it is gone.
@@ -313,6 +325,13 @@ bool THive::KeyExists(const std::u16string& key) {
   state_->Refresh();
   TRegTree::TKeyId id;
   return !state_->Broken && state_->Tree.FindKey(relative, id);
+}
+
+std::optional<THiveDamage> THive::Damage() {
+  state_->Refresh();
+  if (!state_->Broken)
+    return std::nullopt;
+  return THiveDamage{FromUtf8(state_->File), state_->BrokenLine};
 }
 
 void THive::DeleteKey(const std::u16string& key) {

@@ -132,3 +132,5 @@ void THive::DeleteKey(const std::u16string& key) {
   std::u16string relative = Relative(key);
   DeleteTree(HKEY_CURRENT_USER, std::wstring(relative.begin(), relative.end()));
 }
+
+std::optional<THiveDamage> THive::Damage() { return std::nullopt; }

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The longest path the system accepts, in UTF-16 units (Windows' long-path limit).
+inline constexpr size_t kLongestPath = 32767;
+
 // The separator this platform writes: '\' on Windows, '/' on POSIX.
 char16_t PathSeparator();
 

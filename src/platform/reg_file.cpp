@@ -1,5 +1,6 @@
 #include "platform/reg_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/fnv1a.h"
@@ -59,12 +60,13 @@ bool WritableName(std::u16string_view name) {
   return name.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
 }
 
-bool ValidUtf8(std::string_view text) {
+// How many bytes from the start are valid UTF-8 without NUL: the whole text when it is.
+size_t ValidUtf8Length(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b == 0)
-      return false;
+      return i;
     if (b < 0x80) {
       ++i;
       continue;
@@ -78,21 +80,21 @@ bool ValidUtf8(std::string_view text) {
     else if ((b & 0xF8) == 0xF0)
       need = 3, c = b & 0x07;
     else
-      return false;
+      return i;
     if (text.size() - i <= need)
-      return false;
+      return i;
     for (size_t k = 1; k <= need; ++k) {
       unsigned char t = static_cast<unsigned char>(text[i + k]);
       if ((t & 0xC0) != 0x80)
-        return false;
+        return i;
       c = (c << 6) | (t & 0x3F);
     }
     if ((need == 1 && c < 0x80) || (need == 2 && c < 0x800) || (need == 3 && c < 0x10000) ||
         c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-      return false;
+      return i;
     i += need + 1;
   }
-  return true;
+  return text.size();
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -135,8 +137,10 @@ public:
   TRegTree Parse() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF")
       text_.remove_prefix(3);
-    if (!ValidUtf8(text_))
-      throw ERegFileError(u"not UTF-8 text");
+    if (size_t valid = ValidUtf8Length(text_); valid < text_.size()) {
+      line_number_ = 1 + std::count(text_.begin(), text_.begin() + valid, '\n');
+      Fail(u"not UTF-8 text");
+    }
     std::string_view header;
     if (!NextLine(header) || TrimRight(header) != kHeader) {
       line_number_ = 1;
@@ -159,7 +163,7 @@ public:
 
 private:
   [[noreturn]] void Fail(const std::u16string& what) const {
-    throw ERegFileError(u"line " + IntToText(static_cast<long long>(line_number_)) + u": " + what);
+    throw ERegFileError(u"line " + IntToText(static_cast<long long>(line_number_)) + u": " + what, line_number_);
   }
 
   // The next line without its line break; false at the end.

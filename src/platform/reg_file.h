@@ -25,7 +25,8 @@ inline constexpr size_t kMaxKeyDepth = 512;
 // A text that cannot be read as a .reg file; the message names the line.
 class ERegFileError : public Exception {
 public:
-  using Exception::Exception;
+  ERegFileError(std::u16string message, size_t line) : Exception(std::move(message)), Line(line) {}
+  size_t Line;  // counted from 1
 };
 
 struct TRegValue {

@@ -1,17 +1,88 @@
 #include "run/manifest_lines.h"
 
+#include <algorithm>
+
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
-TManifestLines::TManifestLines(std::string_view bytes) : rest_(bytes.substr(0, bytes.find('\x1A'))) {}
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+// No code page takes more than 4 bytes for a UTF-16 unit, so a line of more bytes than
+// this is longer than any path without being converted.
+constexpr size_t kMostLineBytes = 4 * kLongestPath;
+
+// The first characters of an over-long line as a log line shows them: never half a
+// surrogate pair, and no control character that would break or garble the line.
+std::u16string Preview(std::u16string text) {
+  if (text.size() > TManifestLines::kPreviewLength) {
+    size_t cut = TManifestLines::kPreviewLength;
+    if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+      --cut;
+    text.resize(cut);
+  }
+  for (char16_t& c : text)
+    if (c < u' ' || c == 0x7F)
+      c = u'?';
+  return text;
+}
+
+}  // namespace
+
+TManifestLines::TManifestLines(TFileReader& reader) : reader_(reader) {}
+
+bool TManifestLines::Fill() {
+  if (ended_)
+    return false;
+  block_.resize(kBlockSize);
+  block_.resize(reader_.Read(block_.data(), block_.size()));
+  if (size_t ctrl_z = block_.find('\x1A'); ctrl_z != std::string::npos) {
+    block_.resize(ctrl_z);
+    ended_ = true;
+  } else if (block_.empty()) {
+    ended_ = true;
+  }
+  rest_ = block_;
+  return !rest_.empty();
+}
+
+void TManifestLines::Keep(std::string_view part) {
+  for (char c : part) {
+    if (c == '\r')
+      continue;
+    if (bytes_.size() == kMostLineBytes) {
+      too_long_ = true;
+      return;
+    }
+    bytes_.push_back(c);
+  }
+}
 
 bool TManifestLines::Next(std::u16string& line) {
-  if (rest_.empty())
+  bytes_.clear();
+  too_long_ = false;
+  if (rest_.empty() && !Fill())
     return false;
-  size_t end = rest_.find('\n');
-  bytes_.assign(rest_.substr(0, end));
-  std::erase(bytes_, '\r');
+  for (;;) {
+    size_t end = rest_.find('\n');
+    Keep(rest_.substr(0, end));
+    if (end != std::string_view::npos) {
+      rest_.remove_prefix(end + 1);
+      break;
+    }
+    rest_ = {};
+    if (!Fill())
+      break;
+  }
+  // The head of an over-long line is enough for its preview: no more than 4 bytes a unit.
+  if (too_long_)
+    bytes_.resize(std::min(bytes_.size(), 4 * (kPreviewLength + 1)));
   line = FromSystemCodePage(bytes_);
-  rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+  if (!too_long_ && line.size() > kLongestPath)
+    too_long_ = true;
+  if (too_long_)
+    line = Preview(std::move(line));
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The release manifest reader: one section of current_release.txt into source and
 // destination pairs, each source checked for existence and, when asked, for its size.
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "lang/messages.h"
@@ -69,8 +70,8 @@ void TExec::LoadLocalFilesToReplace(const std::u16string& Path, const std::u16st
   try {
     TDatabaseRegistry store;
     TEntryFolders folders{Path, Exe_Path, {}, {}};
-    ReadSetting(store, kKelvo64ExePath, folders.Kelvo64);
-    ReadSetting(store, kAscomExePath, folders.Ascom);
+    ReadFolderSetting(store, kKelvo64ExePath, folders.Kelvo64);
+    ReadFolderSetting(store, kAscomExePath, folders.Ascom);
     if (folders.Kelvo64.empty() && FileSystem().FileExists(kDefault64Exe))
       folders.Kelvo64 = kDefault64Folder;
 
@@ -79,27 +80,33 @@ void TExec::LoadLocalFilesToReplace(const std::u16string& Path, const std::u16st
     auto is_marker = [](const std::u16string& line, const std::u16string& marker) {
       return line.size() == marker.size() && LocaleUpperCase(line) == marker;
     };
-    std::string manifest;
     try {
-      manifest = FileSystem().ReadFile(User_Path + u"current_release.txt");
+      std::unique_ptr<TFileReader> manifest = FileSystem().OpenToRead(User_Path + u"current_release.txt");
+      TManifestLines lines(*manifest);
+      bool inside = false;
+      for (std::u16string text; lines.Next(text);) {
+        if (lines.TooLong()) {
+          // Not a path, whatever it holds: a damaged or mistaken download. Its head is
+          // enough for support to recognise it.
+          if (inside)
+            Log(MessageText(65187) + text + u"...");
+          continue;
+        }
+        const std::u16string line = TrimText(text);
+        if (!inside && is_marker(line, start)) {
+          inside = true;
+          Log(MessageText(65150) + SectionStart);
+        } else if (inside && is_marker(line, end)) {
+          inside = false;
+          Log(MessageText(65151) + SectionEnd);
+        } else if (inside && !line.empty()) {
+          AddEntry(*this, line, folders, store, Lists, CheckSize);
+        }
+      }
     } catch (const EOsError& e) {
       // The box and the log carry the system's own words for the failure, as users know
       // them, without the path in front.
       throw Exception(SystemErrorText(e.Code));
-    }
-    TManifestLines lines(manifest);
-    bool inside = false;
-    for (std::u16string text; lines.Next(text);) {
-      const std::u16string line = TrimText(text);
-      if (!inside && is_marker(line, start)) {
-        inside = true;
-        Log(MessageText(65150) + SectionStart);
-      } else if (inside && is_marker(line, end)) {
-        inside = false;
-        Log(MessageText(65151) + SectionEnd);
-      } else if (inside && !line.empty()) {
-        AddEntry(*this, line, folders, store, Lists, CheckSize);
-      }
     }
     return;
   } catch (const Exception& e) {

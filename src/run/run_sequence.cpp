@@ -5,6 +5,7 @@
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/hive.h"
 #include "platform/install_lock.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -83,10 +84,15 @@ void TExec::Execute() {
 }
 
 void TExec::ReadFolders(TDatabaseRegistry& store) {
-  if (!ReadSetting(store, kExecPath, Exe_Path))
+  if (!ReadFolderSetting(store, kExecPath, Exe_Path)) {
+    // A damaged settings file reads as empty: say which file and where, so that support
+    // looks at the file rather than for a missing setting.
+    if (std::optional<THiveDamage> damage = THive().Damage())
+      Log(FormatText(MessageText(65188), {damage->File, static_cast<long long>(damage->Line)}));
     throw Exception(FormatText(MessageText(65183), {std::u16string(kExecPath.Name)}));
+  }
   Log(MessageText(65152) + Exe_Path + u"]");
-  if (!ReadSetting(store, kFilesPath, User_Path))
+  if (!ReadFolderSetting(store, kFilesPath, User_Path))
     throw Exception(FormatText(MessageText(65183), {std::u16string(kFilesPath.Name)}));
   Log(MessageText(65153) + User_Path + u"]");
 }
@@ -107,7 +113,7 @@ void TExec::WaitForMainApp(const std::u16string& exe_name) {
 
 void TExec::WarnWhenKelvo64Unknown(TDatabaseRegistry& store) {
   std::u16string kelvo64_folder;
-  ReadSetting(store, kKelvo64ExePath, kelvo64_folder);
+  ReadFolderSetting(store, kKelvo64ExePath, kelvo64_folder);
   if (IsWow64() && kelvo64_folder.empty() && !FileSystem().FileExists(kDefaultKelvo64Exe))
     Shwmess(MessageText(65131));
 }

@@ -25,5 +25,9 @@ class TDatabaseRegistry;
 // true when the stored value was read.
 bool ReadSetting(TDatabaseRegistry& store, const TUpdaterSetting& setting, std::u16string& value);
 
+// ReadSetting for a folder: a value longer than any path cannot be one, and is refused
+// as if it were not stored (the default is kept, false is returned).
+bool ReadFolderSetting(TDatabaseRegistry& store, const TUpdaterSetting& setting, std::u16string& value);
+
 // The recorded size of a downloaded file under "\Updates\files"; -1 when none is read.
 int64_t ReadExpectedSize(TDatabaseRegistry& store, const std::u16string& bare_file_name);
