@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
 // No code page takes more than 4 bytes for a UTF-16 unit, so a line of more bytes than
 // this is longer than any path without being converted.
 constexpr size_t kMostLineBytes = 4 * kLongestPath;
@@ -30,32 +29,36 @@ std::u16string Preview(std::u16string text) {
 
 }  // namespace
 
-TManifestLines::TManifestLines(TFileReader& reader) : reader_(reader) {}
+TManifestLines::TManifestLines(TFileReader& reader)
+    : reader_(reader), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
 bool TManifestLines::Fill() {
   if (ended_)
     return false;
-  block_.resize(kBlockSize);
-  block_.resize(reader_.Read(block_.data(), block_.size()));
-  if (size_t ctrl_z = block_.find('\x1A'); ctrl_z != std::string::npos) {
-    block_.resize(ctrl_z);
+  rest_ = std::string_view(block_.get(), reader_.Read(block_.get(), kBlockSize));
+  if (size_t ctrl_z = rest_.find('\x1A'); ctrl_z != std::string_view::npos) {
+    rest_ = rest_.substr(0, ctrl_z);
     ended_ = true;
-  } else if (block_.empty()) {
+  } else if (rest_.empty()) {
     ended_ = true;
   }
-  rest_ = block_;
   return !rest_.empty();
 }
 
 void TManifestLines::Keep(std::string_view part) {
-  for (char c : part) {
-    if (c == '\r')
-      continue;
-    if (bytes_.size() == kMostLineBytes) {
+  while (!part.empty()) {
+    const size_t cr = part.find('\r');
+    const std::string_view piece = part.substr(0, cr);
+    const size_t room = kMostLineBytes - bytes_.size();
+    if (piece.size() > room) {
+      bytes_.append(piece.substr(0, room));
       too_long_ = true;
       return;
     }
-    bytes_.push_back(c);
+    bytes_.append(piece);
+    if (cr == std::string_view::npos)
+      return;
+    part.remove_prefix(cr + 1);
   }
 }
 

@@ -2,6 +2,7 @@
 // and trimming.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,9 @@ private:
   void Keep(std::string_view part);
 
   TFileReader& reader_;
-  std::string block_;
-  std::string_view rest_;  // what the block holds beyond the lines already read
+  static constexpr size_t kBlockSize = 64 * 1024;
+  std::unique_ptr<char[]> block_;  // the buffer of the reads
+  std::string_view rest_;  // what the last read gave beyond the lines already read
   bool ended_ = false;     // the file's end or a Ctrl-Z has been reached
   std::string bytes_;      // the line being read, reused from line to line
   bool too_long_ = false;

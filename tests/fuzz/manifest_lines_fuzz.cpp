@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -30,17 +29,10 @@ private:
   size_t read_ = 0;
 };
 
-std::vector<std::pair<std::u16string, bool>> Lines(TFileReader& reader) {
-  std::vector<std::pair<std::u16string, bool>> lines;
-  TManifestLines manifest(reader);
-  for (std::u16string line; manifest.Next(line);) {
-    if (line.size() > kLongestPath)
-      __builtin_trap();
-    if (manifest.TooLong() && line.size() > TManifestLines::kPreviewLength)
-      __builtin_trap();
-    lines.emplace_back(line, manifest.TooLong());
-  }
-  return lines;
+// The line's invariants: never longer than a path, and an over-long one as its preview.
+void CheckLine(const std::u16string& line, bool too_long) {
+  if (line.size() > kLongestPath || (too_long && line.size() > TManifestLines::kPreviewLength))
+    __builtin_trap();
 }
 
 }  // namespace
@@ -50,13 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   const size_t step = 1 + data[0] % 16;
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // Short inputs reach the limit too: the last byte, repeated, makes one line longer
-  // than any path.
-  if (data[0] & 0x80)
+  // Short inputs reach the limit too, now and then: the last byte, repeated, makes one
+  // line longer than any path.
+  if ((data[0] & 0xF0) == 0xF0)
     bytes.append(kLongestPath + 1, bytes.empty() ? 'x' : bytes.back());
   TBytesReader whole(bytes);
   TSteppedReader stepped(bytes, step);
-  if (Lines(whole) != Lines(stepped))
-    __builtin_trap();
-  return 0;
+  TManifestLines by_block(whole), by_step(stepped);
+  std::u16string a, b;
+  for (;;) {
+    const bool more = by_block.Next(a);
+    if (more != by_step.Next(b))
+      __builtin_trap();
+    if (!more)
+      return 0;
+    if (a != b || by_block.TooLong() != by_step.TooLong())
+      __builtin_trap();
+    CheckLine(a, by_block.TooLong());
+  }
 }
