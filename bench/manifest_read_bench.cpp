@@ -56,11 +56,10 @@ private:
 
 TReleases releases;
 
-// The reader on a real worker, its details log handed to the UI thread line by line and
-// its run log written.
-void ReadManifest(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const fs::path& root = releases.Use(count);
+// Reads the release's [LocalFiles] section on a real worker once per iteration, its
+// details log handed to the UI thread line by line and its run log written; how many
+// files it accepted.
+size_t ReadLocalFiles(benchmark::State& state, const fs::path& root) {
   const std::u16string download = TReleaseFixture::DownloadFolder(root);
   TBenchWorker worker;
   size_t accepted = 0;
@@ -74,7 +73,12 @@ void ReadManifest(benchmark::State& state) {
     worker.RemoveLog();
     state.ResumeTiming();
   }
-  if (accepted != static_cast<size_t>(count))
+  return accepted;
+}
+
+void ReadManifest(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  if (ReadLocalFiles(state, releases.Use(count)) != static_cast<size_t>(count))
     state.SkipWithError("the reader did not accept every file");
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -96,18 +100,7 @@ void ReadOneGibibyteLine(benchmark::State& state) {
       state.SkipWithError("the manifest was not made");
     close(fd);
   }
-  TBenchWorker worker;
-  size_t accepted = 1;
-  for (auto _ : state) {
-    worker.Run(TReleaseFixture::InstallFolder(root), download, [&](TExec& exec) {
-      TfilesLists lists;
-      exec.LoadLocalFilesToReplace(download, u"[LocalFiles]", u"[end]", lists, true);
-      accepted = lists.FileListOrg.size();
-    });
-    state.PauseTiming();
-    worker.RemoveLog();
-    state.ResumeTiming();
-  }
+  const size_t accepted = ReadLocalFiles(state, root);
   fs::rename(kept, manifest);
   if (accepted != 0)
     state.SkipWithError("the line was taken for an entry");

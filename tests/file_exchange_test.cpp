@@ -134,17 +134,11 @@ TEST_F(FileExchange, KeepsThePreviousFileAsTheOnlyBackup) {
 // Every text of the copy step comes from the catalogue, the word between the two paths
 // included: an English run reads " to " there.
 TEST_F(FileExchange, TheCopyLinesTakeEveryTextFromTheCatalogue) {
-  struct TRestoreBuiltIn {
-    ~TRestoreBuiltIn() {
-      struct TBuiltIn : TTextSource {
-        std::u16string Text(TMessageNumber n) const override { return BuiltInTexts().Text(n); }
-      };
-      SetActiveTextSource(std::make_shared<TBuiltIn>());
-    }
-  } restore;
-  SetActiveTextSource(std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{
-      {65123, u"Copying the file: "}, {65124, u"File copied!"}, {65133, u"Copy failed -> "},
-      {65156, u"Does not exist [not fatal]: "}, {65162, u" to "}}));
+  TScopedTexts english({{65123, u"Copying the file: "},
+                        {65124, u"File copied!"},
+                        {65133, u"Copy failed -> "},
+                        {65156, u"Does not exist [not fatal]: "},
+                        {65162, u" to "}});
   Put(S, "new version");
   EXPECT_EQ(Exchange(S, D), (std::vector<std::u16string>{u"Does not exist [not fatal]: " + D,
                                                          u"Copying the file: " + S + u" to " + D, u"File copied!",

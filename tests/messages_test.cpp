@@ -69,14 +69,7 @@ TEST(FormatText, FillsPlaceholdersLeftToRight) {
 // Installing a source is for the life of the program; this test restores the built-in
 // one at its end so that other suites see the defaults.
 TEST(Messages, LookupsFromTwoThreadsWhileTheSourceIsSwitched) {
-  struct TRestore {
-    ~TRestore() {
-      struct TBuiltIn : TTextSource {
-        std::u16string Text(TMessageNumber n) const override { return BuiltInTexts().Text(n); }
-      };
-      SetActiveTextSource(std::make_shared<TBuiltIn>());
-    }
-  } restore;
+  TScopedTexts restore;
   auto english = std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{{65144, u"Erased..."}});
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0};

@@ -216,16 +216,7 @@ TEST(LaunchErrorText, ExplainsEachLaunchCode) {
 }
 
 TEST(LaunchErrorText, ReadsTheActiveCatalogueAtEachCall) {
-  struct TRestore {
-    ~TRestore() {
-      struct TBuiltIn : TTextSource {
-        std::u16string Text(TMessageNumber n) const override { return BuiltInTexts().Text(n); }
-      };
-      SetActiveTextSource(std::make_shared<TBuiltIn>());
-    }
-  } restore;
-  SetActiveTextSource(std::make_shared<TMapTextSource>(std::map<TMessageNumber, std::u16string>{
-      {65173, u"Access denied."}, {65182, u"Unknown error"}}));
+  TScopedTexts texts({{65173, u"Access denied."}, {65182, u"Unknown error"}});
   EXPECT_EQ(LaunchErrorText(5), u"Access denied.");
   EXPECT_EQ(LaunchErrorText(99), u"Unknown error");
 }

@@ -12,12 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A helper program beside the tests that holds `path` until a stop file appears.
+// The helper program beside the tests that holds `path` ("open" or "load") until a stop
+// file appears.
 class THoldingProgram {
 public:
-  THoldingProgram(const std::u16string& program, const std::u16string& path)
+  THoldingProgram(const std::u16string& how, const std::u16string& path)
       : stop_(path + u".stop"),
-        process_(ExtractFilePath(ProgramPath()) + program, {path, path + u".ready", stop_}) {
+        process_(ExtractFilePath(ProgramPath()) + u"file_holder.exe", {how, path, path + u".ready", stop_}) {
     if (!Eventually([&] { return fs::exists(ToFsPath(path + u".ready")); }))
       throw std::runtime_error("the holding program did not start");
     fs::remove(ToFsPath(path + u".ready"));
@@ -39,7 +40,7 @@ struct THeldFile::THolder {
   THoldingProgram program;
 };
 
-THeldFile::THeldFile(const std::u16string& path) : holder_(new THolder{{u"file_holder.exe", path}}) {}
+THeldFile::THeldFile(const std::u16string& path) : holder_(new THolder{{u"open", path}}) {}
 
 THeldFile::~THeldFile() = default;
 
@@ -51,6 +52,6 @@ struct TLoadedLibrary::THolder {
   THoldingProgram program;
 };
 
-TLoadedLibrary::TLoadedLibrary(const std::u16string& path) : holder_(new THolder{{u"library_holder.exe", path}}) {}
+TLoadedLibrary::TLoadedLibrary(const std::u16string& path) : holder_(new THolder{{u"load", path}}) {}
 
 TLoadedLibrary::~TLoadedLibrary() = default;
