@@ -203,16 +203,21 @@ TEST_F(PublisherCheck, TheFirstSignedReleasePinsThePublisher) {
   EXPECT_EQ(host.MessageBoxes, std::vector<std::u16string>{M(65191) + download + u"kelvo.exe"});
 }
 
-// A download changed by another program once it has been checked must not be installed:
-// the copy that would be installed is what is checked.
-TEST_F(PublisherCheck, ADownloadSwappedJustBeforeItsCopyIsRefused) {
+// Another program that swaps a download for an unsigned program while it is copied, and
+// back once the copy is made, must not get it installed: what is checked is the copy that
+// would be installed, neither the download before its copy nor after.
+TEST_F(PublisherCheck, ADownloadSwappedWhileItIsCopiedIsRefused) {
   Prepare({"", u"kelvo-v1-a.exe", u"kelvo-v2-a.exe", u"library-a.dll", {}, {}});
   const std::u16string main_download = download + u"kelvo.exe";
   THookedFileSystem files;
-  files.Before = [&](const std::string& operation, const std::u16string& from, const std::u16string&) {
-    if (operation == "Copy" && from == main_download)
-      WriteBytes(ToFsPath(from), SignedBytes(u"kelvo-v2-unsigned.exe"));
+  auto swap = [&](const char* name) {
+    return [&, name](const std::string& operation, const std::u16string& from, const std::u16string&) {
+      if (operation == "Copy" && from == main_download)
+        WriteBytes(ToFsPath(from), SignedBytes(FromUtf8(name)));
+    };
   };
+  files.Before = swap("kelvo-v2-unsigned.exe");
+  files.After = swap("kelvo-v2-a.exe");
   std::vector<std::u16string> log;
   {
     TScopedFileSystem scoped(files);
