@@ -1,11 +1,10 @@
 #include "run/publisher_check.h"
 
-#include "platform/file_system.h"
 #include "platform/signature.h"
 #include "run/program_file.h"
 
 TPublisherCheck::TPublisherCheck(const std::u16string& main_program)
-    : publisher_(FileSystem().FileExists(main_program) ? EmbeddedSignerSubject(main_program) : std::nullopt) {}
+    : publisher_(EmbeddedSignerSubject(main_program)) {}
 
 bool TPublisherCheck::Accepts(const std::u16string& file) const {
   if (!publisher_ || !IsProgramFile(file))
