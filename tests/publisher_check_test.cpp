@@ -16,6 +16,7 @@
 #include "platform/path.h"
 #include "platform/signature.h"
 #include "platform/text.h"
+#include "support/held_file.h"
 #include "support/hooked_file_system.h"
 #include "support/whole_run.h"
 
@@ -225,4 +226,23 @@ TEST_F(PublisherCheck, ADownloadSwappedWhileItIsCopiedIsRefused) {
   }
   ExpectRefused({u"kelvo.exe"}, log);
 }
+// A main program whose signature cannot be read must not pass for unsigned, which would
+// turn the check off: nothing is installed, and the report says why.
+TEST_F(PublisherCheck, AMainProgramThatCannotBeReadInstallsNothing) {
+  Prepare({"", u"kelvo-v1-a.exe", u"kelvo-v2-a.exe", u"library-unsigned.dll", {}, {}});
+  const std::u16string main_program = install + u"kelvo.exe";
+  std::vector<std::u16string> log;
+  {
+    THeldFile held(main_program);
+    log = RunUpdate();
+  }
+  for (const TReleaseFile& file : ReleaseFiles)
+    EXPECT_EQ(Content(file.Installed), file.Previous) << ToUtf8(file.Installed);
+  ASSERT_EQ(host.MessageBoxes.size(), 1u);
+  EXPECT_TRUE(host.MessageBoxes[0].starts_with(M(65186) + main_program + u"\r\n")) << ToUtf8(host.MessageBoxes[0]);
+  EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const std::u16string& line) {
+    return line.starts_with(M(65161)) || line.starts_with(M(65123));
+  })) << "an installed file was touched";
+}
+
 #endif

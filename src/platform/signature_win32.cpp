@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/exception.h"
+#include "platform/handle_win32.h"
 
 namespace {
 
@@ -120,6 +121,17 @@ private:
 }  // namespace
 
 std::optional<std::string> EmbeddedSignerSubject(const std::u16string& path) {
+  // Opened first, and held against writers while it is read: CryptQueryObject answers
+  // "no match" for a file it cannot read as for an unsigned one, and a file that cannot
+  // be read must not pass for unsigned, which would turn the check off.
+  THandle file(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+  if (!file.valid()) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return std::nullopt;
+    ThrowOsError(static_cast<int>(error), path);
+  }
   const TTrustApi& api = Api();
   TQueried q;
   DWORD encoding = 0, content = 0, format = 0;
@@ -127,10 +139,7 @@ std::optional<std::string> EmbeddedSignerSubject(const std::u16string& path) {
                             CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, &q.store, &q.message,
                             nullptr)) {
     DWORD error = GetLastError();
-    // A file without a signature, or no file at all: unsigned. Any other failure (a file
-    // that cannot be read) must not pass for unsigned, which would turn the check off.
-    if (error == static_cast<DWORD>(CRYPT_E_NO_MATCH) || error == static_cast<DWORD>(TRUST_E_NOSIGNATURE) ||
-        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    if (error == static_cast<DWORD>(CRYPT_E_NO_MATCH) || error == static_cast<DWORD>(TRUST_E_NOSIGNATURE))
       return std::nullopt;
     ThrowOsError(static_cast<int>(error), path);
   }
