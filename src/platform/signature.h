@@ -7,7 +7,8 @@
 
 // The subject name of the certificate that signed the file, in its encoded form (DER),
 // whether or not the signature still holds; nothing when the file carries no signature
-// or cannot be read. POSIX: always nothing, the Linux edition has no signatures.
+// or does not exist. Throws EOsError when it cannot be read, which must not pass for
+// unsigned. POSIX: always nothing, the Linux edition has no signatures.
 std::optional<std::string> EmbeddedSignerSubject(const std::u16string& path);
 
 // The encoded subject name of the signer when the system accepts the signature
