@@ -55,7 +55,7 @@ TEST(EnglishModule, HoldsEveryMessageInEnglishWithItsPlaceholdersAndBlanks) {
       EXPECT_NE(text, french) << n << " is left in French";
     }
   }
-  EXPECT_EQ(held, 70);
+  EXPECT_EQ(held, 71);
   EXPECT_EQ(english->Text(65163), english->Text(65165));
   EXPECT_EQ(english->Text(65182), u"UNKNOWN ERROR");
   EXPECT_EQ(FormatText(english->Text(65149), {std::u16string(u"C:\\App\\kelvo.exe")}),

@@ -29,6 +29,7 @@ TEST(Messages, BuiltInTextsKeepTheirBlanksAccentsAndQuotes) {
       {65187, u"Ligne trop longue, ignorée : "},
       {65188, u"Base de registres illisible : %s (ligne %d)"},
       {65189, u"Une autre mise à jour est déjà en cours pour : "},
+      {65191, u"Signature refusée (éditeur différent ou fichier modifié) : "},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MessageText(c.number), c.text) << c.number;
@@ -41,8 +42,9 @@ TEST(Messages, TheCatalogueHoldsExactlyItsNumbers) {
       ++held;
   // 65120..65167 and 65169..65183, the two path-safety texts 65184 and 65185, the
   // release's outcome texts 65186 and 65190, 65189 for an installation that another
-  // run is updating, and the bad-input texts 65187 and 65188.
-  EXPECT_EQ(held, 63 + 2 + 3 + 2);
+  // run is updating, the bad-input texts 65187 and 65188, and 65191 for a program that
+  // the installation's publisher did not sign.
+  EXPECT_EQ(held, 63 + 2 + 3 + 2 + 1);
   EXPECT_EQ(MessageText(65168), u"");
   EXPECT_EQ(MessageText(0), u"");
   // Same defaults, distinct numbers.

@@ -85,6 +85,7 @@ constexpr TBuiltInMessage kBuiltIn[] = {
     {65188, u"Base de registres illisible : %s (ligne %d)"},
     {65189, u"Une autre mise à jour est déjà en cours pour : "},
     {65190, u"Déjà à jour : "},
+    {65191, u"Signature refusée (éditeur différent ou fichier modifié) : "},
 };
 
 class TBuiltInTexts : public TTextSource {

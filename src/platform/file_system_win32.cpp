@@ -5,32 +5,11 @@
 #include <algorithm>
 
 #include "platform/exception.h"
+#include "platform/handle_win32.h"
 
 namespace {
 
 const wchar_t* W(const std::u16string& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); }
-
-// A move-only file handle that is closed on every path.
-class THandle {
-public:
-  explicit THandle(HANDLE h) : h_(h) {}
-  ~THandle() {
-    if (valid())
-      CloseHandle(h_);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE get() const { return h_; }
-  bool Close() {
-    bool ok = CloseHandle(h_) != 0;
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
-private:
-  HANDLE h_;
-};
 
 class TWin32FileReader : public TFileReader {
 public:

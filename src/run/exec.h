@@ -25,7 +25,8 @@ public:
                                const std::u16string& SectionEnd, TfilesLists& Lists,
                                bool CheckSize);
   void ExchangeFile(const std::u16string& FileNameOrg, const std::u16string& FileNameDest);
-  // Installs the accepted files of the install sections whole or not at all; returns the
+  // Installs the accepted files of the install sections whole or not at all, and not at
+  // all when a program among them is not from the installation's publisher; returns the
   // failure report's text when the previous versions were kept.
   std::optional<std::u16string> InstallFiles(const TfilesLists& Lists, bool DryRun);
   void DeleteFile(const std::u16string& FileName);

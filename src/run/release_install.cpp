@@ -1,6 +1,7 @@
 // The installation of a release's accepted files, whole or not at all: every new file is
-// staged and flushed before any installed file changes, then each is committed in list
-// order, and when one fails the committed ones are put back.
+// staged, its programs checked against the installation's publisher, and flushed before
+// any installed file changes, then each is committed in list order, and when one fails
+// the committed ones are put back.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/path.h"
 #include "run/exec.h"
 #include "run/file_exchange.h"
+#include "run/publisher_check.h"
 
 namespace {
 
@@ -77,6 +79,32 @@ bool Guarded(TExec& exec, const TFileExchange& file, TStep step) {
   }
 }
 
+// The staged copies that the installation's publisher did not sign, each logged; the
+// failure report's text when there is one. The copies are checked, not the downloads:
+// another program can change a download between a check and its copy, but not a copy
+// that lies beside the installed file.
+std::optional<std::u16string> RefusedBySignature(TExec& exec, const TRelease& release) {
+  const std::u16string main_program = exec.Exe_Path + u"kelvo.exe";
+  std::optional<TPublisherCheck> check;
+  try {
+    check.emplace(main_program);
+  } catch (...) {
+    return MessageText(65186) + main_program + u"\r\n" + CurrentFailureMessage();
+  }
+  std::u16string report;
+  for (const auto& file : release) {
+    if (file->StagedPath().empty())
+      continue;  // already installed as it is: nothing new to run
+    if (Guarded(exec, *file, [&] { return check->Accepts(file->StagedPath()); }))
+      continue;
+    exec.Log(MessageText(65191) + file->Source());
+    report += (report.empty() ? u"" : u"\r\n") + MessageText(65191) + file->Source();
+  }
+  if (report.empty())
+    return std::nullopt;
+  return report;
+}
+
 }  // namespace
 
 std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool DryRun) {
@@ -97,6 +125,11 @@ std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool
     }
     if (!file->StagedPath().empty())
       staged.push_back(file->StagedPath());
+  }
+  if (!at_fault) {
+    // Refused before any installed file changes; the staged copies go with `release`.
+    if (std::optional<std::u16string> refused = RefusedBySignature(*this, release))
+      return refused;
   }
   if (!at_fault && !staged.empty()) {
     try {

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto module = LoadResourceModule(kModulePath);
   if (!module)
     return 0;
-  for (TMessageNumber number = 65120; number <= 65190; ++number)
+  for (TMessageNumber number = 65120; number <= 65191; ++number)
     module->Text(number);
   module->Text(0);
   module->Text(65535);
