@@ -1,7 +1,6 @@
 #include "app/form_updater.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "lang/component_resource.h"

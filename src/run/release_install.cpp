@@ -159,13 +159,15 @@ std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool
   // Every file touched so far, the one at fault included, goes back to the version it
   // had before the run.
   std::u16string report = MessageText(65186) + at_fault->Destination();
+  // A release that failed before its commit has nothing to run back.
   const size_t touched = std::min(committed + 1, release.size());
   if (committing)
     progress.Begin(TFilePhase::Rollback, static_cast<int64_t>(touched), static_cast<int64_t>(touched));
   for (size_t i = touched; i-- > 0;) {
     if (std::optional<std::u16string> failure = release[i]->Restore())
       report += u"\r\n" + *failure;
-    progress.Advance(static_cast<int64_t>(i));
+    if (committing)
+      progress.Advance(static_cast<int64_t>(i));
   }
   return report;
 }

@@ -211,15 +211,20 @@ protected:
     WriteHive(true);
     // Every look at the clock finds it a hand-over's interval later: every step is shown.
     system.Clock = [this] { return now_ms += kFileProgressIntervalMs; };
-    form.AtProgress = [this](const TFileProgress& progress) {
-      TFormView& view = form.View();
+    Watch(form);
+  }
+
+  // Notes what the window showed at each hand-over of the file progress, and the bar as
+  // each status text and the end of the exchange reach it.
+  void Watch(TScriptedForm& run) {
+    run.AtProgress = [this, &run](const TFileProgress& progress) {
+      TFormView& view = run.View();
       seen.push_back({progress, view.Visible(TControlId::ProgressFiles), view.ProgressPosition(),
                       view.ProgressMaximum(), now_ms.load()});
     };
-    // The bar as each status text and the end of the exchange reach the window.
-    form.AtHandOver = [this](TChannel channel, const std::u16string& text) {
+    run.AtHandOver = [this, &run](TChannel channel, const std::u16string& text) {
       if (channel == TChannel::ChBottom || text == MessageText(65147))
-        visible_at[text] = form.View().Visible(TControlId::ProgressFiles);
+        visible_at[text] = run.View().Visible(TControlId::ProgressFiles);
     };
   }
 
@@ -299,30 +304,49 @@ TEST_F(UpdaterWindowProgress, ShowsTheBytesStagedThenTheFilesCommittedAndIsHidde
   EXPECT_EQ(ReadBytes(ToFsPath(install + u"data19.dat")), std::string(1000, 'n'));
 }
 
-TEST_F(UpdaterWindowProgress, RunsBackWhileTheCommittedFilesArePutBack) {
-  const std::u16string failing = install + u"data15.dat";
-  files.Before = [&](const std::string& operation, const std::u16string&, const std::u16string& to) {
-    if (operation == "MoveReplacing" && to == failing)
-      throw EOsError(FaultCode(TFault::DiskFull), u"disk full");
+TEST_F(UpdaterWindowProgress, RunsBackWhileTheCommittedFilesArePutBackAndIsHiddenAfterAFailure) {
+  struct TCase {
+    const char* Operation;  // fails on data15.dat: at its staging, or at its commit
+    std::u16string Path;
+    int64_t Touched;  // the files put back: none, or those committed and the one at fault
+  } cases[] = {
+      {"Copy", download + u"data15.dat", 0},
+      {"MoveReplacing", install + u"data15.dat", 2 + 15 + 1},
   };
-  TMessageBoxCloser user;
-  form.ShowAndStart();
-  ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }, 60000));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Operation);
+    seen.clear();
+    visible_at.clear();
+    files.Before = [&](const std::string& operation, const std::u16string& path, const std::u16string& to) {
+      if (operation == c.Operation && (operation == "Copy" ? path : to) == c.Path)
+        throw EOsError(FaultCode(TFault::DiskFull), u"disk full");
+    };
+    TMessageBoxCloser user;
+    TScriptedForm run{TScriptedForm::TWholeRun{}};
+    Watch(run);
+    run.ShowAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return run.RunEnded(); }, 60000));
+    files.Before = nullptr;
+    fs::remove(ToFsPath(ExtractFilePath(ProgramPath()) + run.RunLogName));
 
-  // kelvo.exe, readme.txt and data0 to data14 were in place; data15 failed half-way.
-  const int64_t touched = 2 + 15 + 1;
-  const std::vector<TProgressSeen> back = OfPhase(seen, TFilePhase::Rollback);
-  ASSERT_EQ(back.size(), static_cast<size_t>(touched + 1)) << "its start, then every file put back";
-  for (size_t i = 0; i < back.size(); ++i) {
-    EXPECT_TRUE(back[i].Visible);
-    EXPECT_EQ(back[i].Maximum, touched);
-    EXPECT_EQ(back[i].Position, touched - static_cast<int64_t>(i)) << "runs back to none";
+    const std::vector<TProgressSeen> back = OfPhase(seen, TFilePhase::Rollback);
+    ASSERT_EQ(back.size(), static_cast<size_t>(c.Touched == 0 ? 0 : c.Touched + 1))
+        << "its start, then every file put back";
+    for (size_t i = 0; i < back.size(); ++i) {
+      EXPECT_TRUE(back[i].Visible);
+      EXPECT_EQ(back[i].Maximum, c.Touched);
+      EXPECT_EQ(back[i].Position, c.Touched - static_cast<int64_t>(i)) << "runs back to none";
+    }
+    const std::vector<TProgressSeen> staging = OfPhase(seen, TFilePhase::Staging);
+    ASSERT_FALSE(staging.empty());
+    for (size_t i = 1; i < staging.size(); ++i)
+      EXPECT_GT(staging[i].Position, staging[i - 1].Position) << "never back while staging";
+    EXPECT_EQ(seen.back().Progress.Phase, TFilePhase::Hidden);
+    EXPECT_FALSE(run.View().Visible(TControlId::ProgressFiles));
+    ASSERT_TRUE(visible_at.contains(MessageText(65147)));
+    EXPECT_FALSE(visible_at[MessageText(65147)]);
+    EXPECT_EQ(ReadBytes(ToFsPath(install + u"data0.dat")), "version 1") << "the release was put back";
   }
-  EXPECT_EQ(seen.back().Progress.Phase, TFilePhase::Hidden);
-  EXPECT_FALSE(form.View().Visible(TControlId::ProgressFiles));
-  ASSERT_TRUE(visible_at.contains(MessageText(65147)));
-  EXPECT_FALSE(visible_at[MessageText(65147)]);
-  EXPECT_EQ(ReadBytes(ToFsPath(install + u"data0.dat")), "version 1") << "the release was put back";
 }
 
 TEST_F(UpdaterWindowProgress, IsHandedToTheWindowAtMostOnceAnIntervalBesidesEachPhasesStartAndEnd) {
