@@ -9,19 +9,27 @@
 #
 #   bench/compare.sh            all rows
 #   ROUNDS=3 bench/compare.sh   fewer rounds (default 5)
+#   bench/compare.sh whole-run [files [bytes]]
+#                               only the whole program against cp -a and sync, with a
+#                               release of that many files of that size (2000, 65536)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${ROUNDS:-5}
 build=build/linux-release
 
+only=${1:-all}
 scripts/install-deps
 . scripts/wine-env
 cmake --preset linux-release >/dev/null
-cmake --build --preset linux-release -j"$(nproc)" \
-  --target update manifest_read_bench channels_bench exchange_run bare_exchange memo_log_append >/dev/null
-cmake --preset windows-x64 >/dev/null
-cmake --build --preset windows-x64 -j"$(nproc)" --target memo_log_append >/dev/null
+if [ "$only" = whole-run ]; then
+  cmake --build --preset linux-release -j"$(nproc)" --target update exchange_run >/dev/null
+else
+  cmake --build --preset linux-release -j"$(nproc)" \
+    --target update manifest_read_bench channels_bench exchange_run bare_exchange memo_log_append >/dev/null
+  cmake --preset windows-x64 >/dev/null
+  cmake --build --preset windows-x64 -j"$(nproc)" --target memo_log_append >/dev/null
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/update-compare-XXXXXX")
 xvfb_pid=
@@ -62,6 +70,60 @@ side_by_side() {
 }
 # "1.23x (fastest runs: 1.01x)"
 ratios() { printf '%.2fx (fastest runs: %.2fx)' "$1" "$2"; }
+
+# The real program as a user starts it, with its window on a display of its own: the
+# reader, the staging and its flush, the commit and every log line, against cp -a of the
+# same files over the same installation, and sync. The run's fixed pauses (5 s, 2 s for
+# each of the two checks for a running Kelvo, 1 s after starting it again) are taken
+# from its times. The release's kelvo.exe is a script that ends at once, so that the run
+# starts it again and closes its window, as after a successful update.
+# $1 files of $2 bytes.
+whole_run_row() {
+  local files=$1 size=$2 release=$scratch/release n updater reinstall ours theirs ratio fastest
+  echo "== the whole program installing $files files of $size bytes, against cp -a and sync ($rounds rounds)"
+  "$build/exchange_run" prepare "$release" "$files" "$size"
+  printf '#!/bin/sh\n' >"$release/download/kelvo.exe"
+  chmod +x "$release/download/kelvo.exe"
+  sed -i 's/^\[end\]\r$/kelvo.exe\r\n[end]\r/' "$release/download/current_release.txt"
+  echo "\"kelvo.exe\"=\"$(stat -c %s "$release/download/kelvo.exe")\"" >>"$release/config/kelvo/registry.reg"
+  cp -a "$release/install" "$release/installed"
+  mkdir "$release/updater"
+  cp "$build/update" "$release/updater/"
+  reinstall="rm -rf $release/install $release/updater/update_*.log && cp -a $release/installed $release/install"
+  for n in $(seq 90 160); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  updater="env DISPLAY=:$n XDG_CONFIG_HOME=$release/config $release/updater/update"
+  # One run first, checked: the release installed whole and the window closed.
+  sh -c "$reinstall" && $updater
+  grep -q "Fichiers copi.* : $((files + 1))" "$release"/updater/update_*.log && cmp -s "$release/download/file000000.dll" \
+    "$release/install/file000000.dll" || { echo "compare: the program did not install the release" >&2; exit 1; }
+  read -r ours theirs ratio fastest < <(side_by_side "$updater" \
+    "sh -c 'cp -a $release/download/*.dll $release/download/kelvo.exe $release/install/ && sync'" \
+    "$reinstall" "$reinstall" 10)
+  row "the program with its window installing $files files of $size bytes, every line logged, pauses taken off (${ours} s)" \
+    "cp -a + sync (${theirs} s)" "≤ 1.5x" "$(ratios "$ratio" "$fastest")" "$(verdict "$ratio" 1.5)"
+  kill "$xvfb_pid"
+  xvfb_pid=
+  rm -rf "$release"
+}
+
+# The table of every row made.
+print_table() {
+  echo
+  echo "| work | compared with | target | measured | |"
+  echo "|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+}
+
+if [ "$only" = whole-run ]; then
+  whole_run_row "${2:-2000}" "${3:-65536}"
+  print_table
+  exit
+fi
 
 echo "== manifest reader (Google Benchmark, $rounds repetitions in random order)"
 "$build/manifest_read_bench" --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
@@ -133,42 +195,7 @@ row "exchanging 10,000 files of 4 KiB, every line logged (${ours} s)" "the safe 
   "(above)" "$(ratios "$ratio" "$fastest")" "-"
 rm -rf "$scratch/small"
 
-# The real program as a user starts it, with its window on a display of its own: the
-# reader, the staging and its flush, the commit and every log line, against cp -a of the
-# same files over the same installation, and sync. The run's fixed pauses (5 s, 2 s for
-# each of the two checks for a running Kelvo, 1 s after starting it again) are taken
-# from its times. The release's kelvo.exe is a script that ends at once, so that the run
-# starts it again and closes its window, as after a successful update.
-echo "== the whole program installing 2,000 files of 64 KiB, against cp -a and sync ($rounds rounds)"
-release=$scratch/release
-"$build/exchange_run" prepare "$release" 2000 65536
-printf '#!/bin/sh\n' >"$release/download/kelvo.exe"
-chmod +x "$release/download/kelvo.exe"
-sed -i 's/^\[end\]\r$/kelvo.exe\r\n[end]\r/' "$release/download/current_release.txt"
-echo "\"kelvo.exe\"=\"$(stat -c %s "$release/download/kelvo.exe")\"" >>"$release/config/kelvo/registry.reg"
-cp -a "$release/install" "$release/installed"
-mkdir "$release/updater"
-cp "$build/update" "$release/updater/"
-reinstall="rm -rf $release/install $release/updater/update_*.log && cp -a $release/installed $release/install"
-for n in $(seq 90 160); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-updater="env DISPLAY=:$n XDG_CONFIG_HOME=$release/config $release/updater/update"
-# One run first, checked: the release installed whole and the window closed.
-sh -c "$reinstall" && $updater
-grep -q 'Fichiers copi.* : 2001' "$release"/updater/update_*.log && cmp -s "$release/download/file000000.dll" \
-  "$release/install/file000000.dll" || { echo "compare: the program did not install the release" >&2; exit 1; }
-read -r ours theirs ratio fastest < <(side_by_side "$updater" \
-  "sh -c 'cp -a $release/download/*.dll $release/download/kelvo.exe $release/install/ && sync'" \
-  "$reinstall" "$reinstall" 10)
-row "the program with its window installing 2,000 files of 64 KiB, every line logged, pauses taken off (${ours} s)" \
-  "cp -a + sync (${theirs} s)" "≤ 1.5x" "$(ratios "$ratio" "$fastest")" "$(verdict "$ratio" 1.5)"
-kill "$xvfb_pid"
-xvfb_pid=
-rm -rf "$release"
+whole_run_row 2000 65536
 
 # The same with the worker and the UI thread on one processor, as on a machine that has
 # only one: there neither thread can wait awake for the other, and every hand-over
@@ -221,7 +248,4 @@ memo_row() {
 }
 memo_row FLTK "$build/memo_log_append"
 memo_row "Win32 under Wine" "$WINE" build/windows-x64/memo_log_append.exe
-echo
-echo "| work | compared with | target | measured | |"
-echo "|---|---|---|---|---|"
-printf '%s\n' "${rows[@]}"
+print_table

@@ -1,5 +1,6 @@
 #include "app/form_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -23,11 +24,12 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-constexpr std::array<std::pair<const char16_t*, TControlId>, 4> kComponents{{
+constexpr std::array<std::pair<const char16_t*, TControlId>, kControlCount> kComponents{{
     {u"FormUpdater", TControlId::FormUpdater},
     {u"LabelBottom", TControlId::LabelBottom},
     {u"ButtonDetails", TControlId::ButtonDetails},
     {u"MemoLog", TControlId::MemoLog},
+    {u"ProgressFiles", TControlId::ProgressFiles},
 }};
 
 std::optional<TControlId> FindComponent(std::u16string_view name) {
@@ -158,7 +160,7 @@ void ReadFontStyle(const TLayoutValue& value, TFontSpec& font) {
 }  // namespace
 
 TFormLayout::TFormLayout(TFormView& view) : view_(view) {
-  for (int control = 0; control < 4; ++control) {
+  for (int control = 0; control < kControlCount; ++control) {
     components_[control].Owner = this;
     components_[control].Control = static_cast<TControlId>(control);
     view_.SetFont(static_cast<TControlId>(control), fonts_[control].Font);
@@ -171,6 +173,19 @@ TLayoutComponent* TFormLayout::FindControl(std::u16string_view name) {
   if (!found || *found == TControlId::FormUpdater)
     return nullptr;
   return &Component(*found);
+}
+
+void TFormLayout::PlaceProgressFiles() {
+  if (progress_placed_)
+    return;
+  auto button = [this](TBound bound) { return view_.Bound(TControlId::ButtonDetails, bound); };
+  const int margin = button(TBound::Left);
+  const int left = button(TBound::Left) + button(TBound::Width) + margin;
+  const int width = view_.Bound(TControlId::FormUpdater, TBound::ClientWidth) - margin - left;
+  view_.SetBound(TControlId::ProgressFiles, TBound::Left, left);
+  view_.SetBound(TControlId::ProgressFiles, TBound::Top, button(TBound::Top));
+  view_.SetBound(TControlId::ProgressFiles, TBound::Width, std::max(width, 1));
+  view_.SetBound(TControlId::ProgressFiles, TBound::Height, button(TBound::Height));
 }
 
 bool TFormLayout::SetFontProperty(TControlId control, std::u16string_view name, const TLayoutValue& value) {
@@ -195,7 +210,7 @@ bool TFormLayout::SetFontProperty(TControlId control, std::u16string_view name, 
   const bool is_form = control == TControlId::FormUpdater;
   state.ParentFont = is_form;
   if (is_form) {
-    for (int child = 1; child < 4; ++child) {
+    for (int child = 1; child < kControlCount; ++child) {
       if (fonts_[child].ParentFont) {
         fonts_[child].Font = font;
         view_.SetFont(static_cast<TControlId>(child), font);
@@ -221,6 +236,7 @@ bool TFormLayout::SetProperty(TControlId control, std::u16string_view name, cons
   for (const auto& [property, bound] : kPlaceBounds) {
     if (is(property)) {
       view_.SetBound(control, bound, Integer(value));
+      progress_placed_ = progress_placed_ || control == TControlId::ProgressFiles;
       return true;
     }
   }
@@ -265,7 +281,8 @@ bool TFormLayout::SetProperty(TControlId control, std::u16string_view name, cons
 
   const bool is_label = control == TControlId::LabelBottom;
   const bool is_memo = control == TControlId::MemoLog;
-  if (!is_memo && is(u"Caption"))
+  const bool is_progress = control == TControlId::ProgressFiles;
+  if (!is_memo && !is_progress && is(u"Caption"))
     view_.SetCaption(control, value.AsString());
   else if (is_label && is(u"AutoSize"))
     view_.SetAutoSize(value.AsBoolean());

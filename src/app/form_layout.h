@@ -18,6 +18,9 @@ public:
   TLayoutComponent& Component(TControlId control) { return components_[static_cast<int>(control)]; }
   // A control by its name, without regard to letter case; nullptr for any other name.
   TLayoutComponent* FindControl(std::u16string_view name);
+  // Once a layout has been applied: the progress bar, unless a layout placed it, takes
+  // the rest of the details button's row, with the button's margin on either side.
+  void PlaceProgressFiles();
 
 private:
   class TComponent final : public TLayoutComponent {
@@ -39,6 +42,7 @@ private:
   bool SetFontProperty(TControlId control, std::u16string_view name, const TLayoutValue& value);
 
   TFormView& view_;
-  std::array<TComponent, 4> components_;  // by TControlId
-  std::array<TFontState, 4> fonts_;
+  std::array<TComponent, kControlCount> components_;  // by TControlId
+  std::array<TFontState, kControlCount> fonts_;
+  bool progress_placed_ = false;  // by a layout that names the bar
 };

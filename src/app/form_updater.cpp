@@ -1,5 +1,8 @@
 #include "app/form_updater.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "lang/component_resource.h"
 #include "lang/language_module.h"
 #include "lang/messages.h"
@@ -61,6 +64,25 @@ void TFormUpdater::SetStatusText(const std::u16string& text) { view_->SetCaption
 void TFormUpdater::AppendLogLine(const std::u16string& text) { view_->AppendLogLine(text); }
 
 void TFormUpdater::ShowMessageBox(const std::u16string& text) { view_->ShowMessageBox(text); }
+
+void TFormUpdater::ShowFileProgress(const TFileProgress& progress) {
+  if (progress.Phase == TFilePhase::Hidden) {
+    view_->SetVisible(TControlId::ProgressFiles, false);
+    return;
+  }
+  // The bar counts in int: byte counts beyond it are scaled down together. Nothing to
+  // do at all is a full bar.
+  int64_t total = std::max<int64_t>(progress.Total, 0);
+  int64_t done = std::clamp<int64_t>(progress.Done, 0, total);
+  if (total == 0)
+    done = total = 1;
+  while (total > INT32_MAX) {
+    total >>= 1;
+    done >>= 1;
+  }
+  view_->SetProgress(static_cast<int>(done), static_cast<int>(total));
+  view_->SetVisible(TControlId::ProgressFiles, true);
+}
 
 void* TFormUpdater::OwnerHandle() const { return view_->Handle(TControlId::FormUpdater); }
 

@@ -1,6 +1,6 @@
 // TFormUpdater: the updater window's behaviour, shared by the platform views: creation,
-// the language switch and the one run per window, the refused closes, the details button
-// and the run's end.
+// the language switch and the one run per window, the refused closes, the details button,
+// the progress of the file phases and the run's end.
 #pragma once
 
 #include <memory>
@@ -32,12 +32,14 @@ public:
   void SetStatusText(const std::u16string& text) override;
   void AppendLogLine(const std::u16string& text) override;
   void ShowMessageBox(const std::u16string& text) override;
+  void ShowFileProgress(const TFileProgress& progress) override;
   void* OwnerHandle() const override;
 
   // TLayoutForm: layouts set properties on the window and its controls by name.
   bool SetProperty(std::u16string_view name, const TLayoutValue& value) override;
   std::vector<std::u16string> ClassChain() const override { return {u"TFormUpdater", u"TForm"}; }
   TLayoutComponent* FindComponent(std::u16string_view name) override { return layout_->FindControl(name); }
+  void Loaded() override { layout_->PlaceProgressFiles(); }
 
   TFormView& View() { return *view_; }
   // A run was started and has not yet made its last hand-over (UI thread).

@@ -1,4 +1,4 @@
-// The updater window's native face: the window and its three controls, one
+// The updater window's native face: the window and its four controls, one
 // implementation per platform, driven by the form logic and by the layouts applied to it.
 #pragma once
 
@@ -8,7 +8,8 @@
 
 class TFormUpdater;
 
-enum class TControlId { FormUpdater, LabelBottom, ButtonDetails, MemoLog };
+enum class TControlId { FormUpdater, LabelBottom, ButtonDetails, MemoLog, ProgressFiles };
+inline constexpr int kControlCount = 5;  // the window included
 
 // Geometry in pixels. For the window: Left/Top of its frame, Width/Height with the frame,
 // ClientWidth/ClientHeight of its client area. For a control: its place in the client area.
@@ -58,6 +59,16 @@ public:
   virtual void SetScrollBars(TScrollStyle style) = 0;
   virtual TScrollStyle ScrollBars() const = 0;
   virtual void SetWordWrap(bool on) = 0;
+
+  // A control shown or hidden (the window itself: Show and Close). Visible tells what was
+  // set, whether the window shows or not.
+  virtual void SetVisible(TControlId control, bool visible) = 0;
+  virtual bool Visible(TControlId control) const = 0;
+  // The progress bar only: `position` of `maximum` (0 <= position <= maximum, 0 < maximum),
+  // drawn at once, as the worker stays busy until its next report.
+  virtual void SetProgress(int position, int maximum) = 0;
+  virtual int ProgressPosition() const = 0;
+  virtual int ProgressMaximum() const = 0;
 
   // Appends one line (or more, for a text with line breaks) at the end of the details
   // log and scrolls it into view, in constant time whatever the log holds. LogText holds

@@ -1,8 +1,9 @@
-// The updater window on Linux: an FLTK window with a status label, a push button and a
-// multi-line text editor.
+// The updater window on Linux: an FLTK window with a status label, a push button, a
+// multi-line text editor and a progress bar.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Progress.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Editor.H>
 #include <FL/fl_ask.H>
@@ -181,6 +182,11 @@ public:
   void SetScrollBars(TScrollStyle style) override;
   TScrollStyle ScrollBars() const override { return scroll_bars_; }
   void SetWordWrap(bool on) override;
+  void SetVisible(TControlId control, bool visible) override;
+  bool Visible(TControlId control) const override { return Widget(control)->visible() != 0; }
+  void SetProgress(int position, int maximum) override;
+  int ProgressPosition() const override { return progress_position_; }
+  int ProgressMaximum() const override { return progress_maximum_; }
   void AppendLogLine(const std::u16string& text) override;
   std::u16string LogText() const override;
   bool LastLogLineVisible() const override;
@@ -212,12 +218,14 @@ private:
   TStatusLabel* label_;
   Fl_Button* button_;
   TMemoEditor* memo_;
+  Fl_Progress* progress_;
+  int progress_position_ = 0, progress_maximum_ = 100;  // exact: the toolkit keeps floats
   // Appended lines not yet in the editor: laying out and scrolling for every line cost
   // more than the rest of a run, so lines arriving together go in at once.
   mutable std::string pending_log_;
   mutable std::chrono::steady_clock::time_point last_flush_;
-  std::array<TColor, 4> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow};
-  std::array<int, 4> tab_orders_{-1, -1, 0, 1};
+  std::array<TColor, kControlCount> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow, clBtnFace};
+  std::array<int, kControlCount> tab_orders_{-1, -1, 0, 1, -1};
   TPosition position_ = TPosition::poDesigned;
   TScrollStyle scroll_bars_ = TScrollStyle::ssNone;
   bool word_wrap_ = true;
@@ -239,13 +247,18 @@ TFormViewFltk::TFormViewFltk(TFormUpdater& form) : form_(form) {
   label_ = new TStatusLabel();
   button_ = new Fl_Button(4, 32, 73, 25);
   memo_ = new TMemoEditor();
+  progress_ = new Fl_Progress(0, 0, 1, 1);
   window_->end();
+  // Hidden until the files are installed; the bar in the selection colour, as the
+  // system's bars are.
+  progress_->hide();
+  progress_->selection_color(FL_SELECTION_COLOR);
   window_->callback(&CloseRequested, this);
   button_->callback(&ButtonClicked, this);
   memo_->buffer(&buffer_);
   memo_->textfont(FL_HELVETICA);
   ApplyMemoStyle();
-  for (int control = 0; control < 4; ++control)
+  for (int control = 0; control < kControlCount; ++control)
     SetColor(static_cast<TControlId>(control), colors_[control]);
   MainThreadQueue().Bind([] { Fl::awake(&TFormViewFltk::RunPosted, nullptr); });
 }
@@ -262,6 +275,7 @@ Fl_Widget* TFormViewFltk::Widget(TControlId control) const {
     case TControlId::LabelBottom: return label_;
     case TControlId::ButtonDetails: return button_;
     case TControlId::MemoLog: return memo_;
+    case TControlId::ProgressFiles: return progress_;
   }
   return nullptr;
 }
@@ -313,7 +327,8 @@ void TFormViewFltk::SetCaption(TControlId control, const std::u16string& text) {
       // The status line is repainted now: the worker may stay busy until its next report.
       RedrawNow();
       break;
-    case TControlId::MemoLog: break;
+    case TControlId::MemoLog:
+    case TControlId::ProgressFiles: break;
   }
 }
 
@@ -322,7 +337,8 @@ std::u16string TFormViewFltk::Caption(TControlId control) const {
     case TControlId::FormUpdater: return FromUtf8(window_->label() ? window_->label() : "");
     case TControlId::ButtonDetails: return FromUtf8(button_->label() ? button_->label() : "");
     case TControlId::LabelBottom: return label_->Text();
-    case TControlId::MemoLog: return u"";
+    case TControlId::MemoLog:
+    case TControlId::ProgressFiles: return u"";
   }
   return u"";
 }
@@ -371,7 +387,8 @@ void TFormViewFltk::SetFont(TControlId control, const TFontSpec& spec) {
   const TFlFont font = ToFlFont(spec);
   const Fl_Color color = ToFlColor(spec.Color, clWindowText);
   switch (control) {
-    case TControlId::FormUpdater: break;
+    case TControlId::FormUpdater:
+    case TControlId::ProgressFiles: break;
     case TControlId::LabelBottom:
     case TControlId::ButtonDetails:
       Widget(control)->labelfont(font.Face);
@@ -423,6 +440,25 @@ void TFormViewFltk::SetScrollBars(TScrollStyle style) {
 void TFormViewFltk::SetWordWrap(bool on) {
   word_wrap_ = on;
   ApplyMemoStyle();
+}
+
+void TFormViewFltk::SetVisible(TControlId control, bool visible) {
+  if (control == TControlId::FormUpdater)
+    return;
+  if (visible)
+    Widget(control)->show();
+  else
+    Widget(control)->hide();
+  RedrawNow();
+}
+
+void TFormViewFltk::SetProgress(int position, int maximum) {
+  progress_position_ = position;
+  progress_maximum_ = maximum;
+  progress_->minimum(0);
+  progress_->maximum(static_cast<float>(maximum));
+  progress_->value(static_cast<float>(position));
+  RedrawNow();
 }
 
 void TFormViewFltk::AppendLogLine(const std::u16string& text) {

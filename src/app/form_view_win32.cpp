@@ -1,6 +1,7 @@
-// The updater window on Windows: a native window with a static label, a push button and
-// a multi-line edit control.
+// The updater window on Windows: a native window with a static label, a push button, a
+// multi-line edit control and a progress bar of the common controls.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,8 @@ std::u16string WindowText(HWND window) {
 }
 
 int Index(TControlId control) { return static_cast<int>(control); }
+
+COLORREF ToColorRef(TColor color, TColor fallback);
 
 // The program is system DPI aware (its manifest says so): the system does not stretch its
 // window, which is made at the DPI of the screen instead. The layouts, the form and this
@@ -92,6 +95,13 @@ public:
   void SetScrollBars(TScrollStyle style) override;
   TScrollStyle ScrollBars() const override { return scroll_bars_; }
   void SetWordWrap(bool on) override;
+  void SetVisible(TControlId control, bool visible) override;
+  bool Visible(TControlId control) const override;
+  void SetProgress(int position, int maximum) override;
+  int ProgressPosition() const override { return static_cast<int>(SendMessageW(progress_, PBM_GETPOS, 0, 0)); }
+  int ProgressMaximum() const override {
+    return static_cast<int>(SendMessageW(progress_, PBM_GETRANGE, FALSE, 0));
+  }
   void AppendLogLine(const std::u16string& text) override;
   std::u16string LogText() const override { return WindowText(memo_) + pending_log_; }
   bool LastLogLineVisible() const override;
@@ -119,16 +129,17 @@ private:
   HWND label_ = nullptr;
   HWND button_ = nullptr;
   HWND memo_ = nullptr;
+  HWND progress_ = nullptr;
   // Appended lines not yet in the control, and when the control last received lines.
   mutable std::u16string pending_log_;
   mutable DWORD last_flush_ = 0;
   mutable DWORD flush_wait_ = kLogFlushMs;
   mutable bool flush_timer_ = false;
-  std::array<TColor, 4> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow};
-  std::array<TFontSpec, 4> font_specs_{};
-  std::array<TGdiObject<HFONT>, 4> fonts_;
-  std::array<TGdiObject<HBRUSH>, 4> brushes_;
-  std::array<int, 4> tab_orders_{-1, -1, 0, 1};
+  std::array<TColor, kControlCount> colors_{clBtnFace, clBtnFace, clBtnFace, clWindow, clBtnFace};
+  std::array<TFontSpec, kControlCount> font_specs_{};
+  std::array<TGdiObject<HFONT>, kControlCount> fonts_;
+  std::array<TGdiObject<HBRUSH>, kControlCount> brushes_;
+  std::array<int, kControlCount> tab_orders_{-1, -1, 0, 1, -1};
   TPosition position_ = TPosition::poDesigned;
   TScrollStyle scroll_bars_ = TScrollStyle::ssNone;
   bool word_wrap_ = true;
@@ -174,7 +185,10 @@ TFormViewWin32::TFormViewWin32(TFormUpdater& form) : form_(form) {
   button_ = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
                             hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonDetailsId)), instance,
                             nullptr);
-  if (!label_ || !button_)
+  // Hidden until the files are installed; it takes no input, so it is no tab stop.
+  progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, hwnd_, nullptr, instance,
+                              nullptr);
+  if (!label_ || !button_ || !progress_)
     ThrowLastOsError(u"CreateWindowExW");
   CreateMemo(u"");
   HWND window = hwnd_;
@@ -221,6 +235,7 @@ HWND TFormViewWin32::Window(TControlId control) const {
     case TControlId::LabelBottom: return label_;
     case TControlId::ButtonDetails: return button_;
     case TControlId::MemoLog: return memo_;
+    case TControlId::ProgressFiles: return progress_;
   }
   return nullptr;
 }
@@ -372,6 +387,9 @@ void TFormViewWin32::CenterIfPositioned() {
 void TFormViewWin32::SetColor(TControlId control, TColor color) {
   colors_[Index(control)] = color;
   brushes_[Index(control)].Reset(nullptr);
+  // The bar's groove; a visual style draws its own.
+  if (control == TControlId::ProgressFiles)
+    SendMessageW(progress_, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(ToColorRef(color, clBtnFace)));
   InvalidateRect(Window(control), nullptr, TRUE);
 }
 
@@ -452,6 +470,21 @@ void TFormViewWin32::SetWordWrap(bool on) {
     return;
   word_wrap_ = on;
   CreateMemo(LogText());
+}
+
+void TFormViewWin32::SetVisible(TControlId control, bool visible) {
+  if (control != TControlId::FormUpdater)
+    ShowWindow(Window(control), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool TFormViewWin32::Visible(TControlId control) const {
+  return (GetWindowLongPtrW(Window(control), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void TFormViewWin32::SetProgress(int position, int maximum) {
+  SendMessageW(progress_, PBM_SETRANGE32, 0, maximum);
+  SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  UpdateWindow(progress_);
 }
 
 void TFormViewWin32::AppendLogLine(const std::u16string& text) {

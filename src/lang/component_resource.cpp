@@ -13,6 +13,7 @@ bool ReadComponentResource(std::u16string_view name, const TResourceModule* modu
     return false;
   TAsInheritedReader reader(*layout);
   reader.ReadRootComponent(instance);
+  instance.Loaded();
   return true;
 }
 

@@ -7,8 +7,8 @@
 #include "lang/resource_module.h"
 
 // Reads the layout resource `name` of `module` (nullptr: the program itself) into
-// `instance` through TAsInheritedReader. False when the module has no such resource;
-// a layout that cannot be read or applied throws EReadError.
+// `instance` through TAsInheritedReader, then calls its Loaded. False when the module has
+// no such resource; a layout that cannot be read or applied throws EReadError.
 bool ReadComponentResource(std::u16string_view name, const TResourceModule* module, TLayoutForm& instance);
 
 // Applies to `instance` the layout of each class of its chain below `root_ancestor`,

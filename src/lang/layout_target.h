@@ -42,6 +42,9 @@ public:
   virtual std::vector<std::u16string> ClassChain() const = 0;
   // The control of that name that the window owns, at any depth, or nullptr.
   virtual TLayoutComponent* FindComponent(std::u16string_view name) = 0;
+  // Called once a layout has been applied whole: for what follows from several
+  // properties together.
+  virtual void Loaded() {}
 };
 
 // The open windows, oldest first (UI thread).

@@ -2,6 +2,7 @@
 // TSystem, so tests can stand in for a debugger, a failing launch or a long pause.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TSystem {
@@ -22,6 +23,8 @@ public:
   virtual int ShellOpen(void* owner, const std::u16string& file, const std::u16string& folder) = 0;
   // Waits `ms` milliseconds.
   virtual void Pause(int ms) = 0;
+  // Milliseconds on a clock that never goes back, from an unspecified start.
+  virtual int64_t TickCountMs();
 };
 
 TSystem& RealSystem();

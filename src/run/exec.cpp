@@ -20,6 +20,10 @@ void TExec::Shwmess(const std::u16string& text) {
   Synchronize([this] { Showmessa(); });
 }
 
+void TExec::ShowProgress(const TFileProgress& progress) {
+  Synchronize([&] { FormUpdater.ShowFileProgress(progress); });
+}
+
 void TExec::DisplayLabelBottom() { FormUpdater.SetStatusText(Messa); }
 
 void TExec::AddLog() { FormUpdater.AppendLogLine(Messa); }

@@ -19,6 +19,8 @@ public:
   void ChBottom(const std::u16string& text);  // the status line
   void Log(const std::u16string& text);       // the details log, then the run log
   void Shwmess(const std::u16string& text);   // the message box; waits until it is closed
+  // The progress bar of the file phases; callers keep to TFileProgressReporter's pace.
+  void ShowProgress(const TFileProgress& progress);
 
   // Steps of the run, each in its own unit.
   void LoadLocalFilesToReplace(const std::u16string& Path, const std::u16string& SectionStart,

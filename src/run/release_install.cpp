@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "run/exec.h"
 #include "run/file_exchange.h"
+#include "run/file_progress.h"
 #include "run/publisher_check.h"
 
 namespace {
@@ -105,10 +106,29 @@ std::optional<std::u16string> RefusedBySignature(TExec& exec, const TRelease& re
   return report;
 }
 
+// The bytes each file brings, as staging counts them; a file that cannot be measured
+// counts for nothing, and its copy reports the failure.
+std::vector<int64_t> SizesOf(const TRelease& release, int64_t& total) {
+  std::vector<int64_t> sizes;
+  total = 0;
+  for (const auto& file : release) {
+    std::optional<int64_t> size;
+    try {
+      size = FileSystem().FileSize(file->Source());
+    } catch (...) {
+    }
+    sizes.push_back(size.value_or(0));
+    total += sizes.back();
+  }
+  return sizes;
+}
+
 }  // namespace
 
 std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool DryRun) {
   TRelease release = FilesOf(*this, Lists);
+  if (release.empty())
+    return std::nullopt;
   if (DryRun) {
     for (const auto& file : release)
       Guarded(*this, *file, [&] { return file->LogAsDone(), true; });
@@ -116,15 +136,25 @@ std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool
   }
   RemoveLeftovers(*this, release);
 
+  // The bar is hidden again when this returns, however it ends: before the end of the
+  // exchange is logged.
+  TFileProgressReporter progress(*this);
+  int64_t total_bytes = 0;
+  const std::vector<int64_t> sizes = SizesOf(release, total_bytes);
+  progress.Begin(TFilePhase::Staging, 0, total_bytes);
   const TFileExchange* at_fault = nullptr;
   std::vector<std::u16string> staged;
-  for (const auto& file : release) {
-    if (!Guarded(*this, *file, [&] { return file->Stage(); })) {
-      at_fault = file.get();
+  int64_t staged_bytes = 0;
+  for (size_t i = 0; i < release.size(); ++i) {
+    TFileExchange& file = *release[i];
+    if (!Guarded(*this, file, [&] { return file.Stage(); })) {
+      at_fault = &file;
       break;
     }
-    if (!file->StagedPath().empty())
-      staged.push_back(file->StagedPath());
+    if (!file.StagedPath().empty())
+      staged.push_back(file.StagedPath());
+    staged_bytes += sizes[i];
+    progress.Advance(staged_bytes);
   }
   if (!at_fault) {
     // Refused before any installed file changes; the staged copies go with `release`.
@@ -141,12 +171,17 @@ std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool
   }
 
   size_t committed = 0;
+  const bool committing = !at_fault;
+  if (committing)
+    progress.Begin(TFilePhase::Commit, 0, static_cast<int64_t>(release.size()));
   while (!at_fault && committed < release.size()) {
     TFileExchange& file = *release[committed];
-    if (Guarded(*this, file, [&] { return file.Commit(); }))
+    if (Guarded(*this, file, [&] { return file.Commit(); })) {
       ++committed;
-    else
+      progress.Advance(static_cast<int64_t>(committed));
+    } else {
       at_fault = &file;
+    }
   }
   if (!at_fault) {
     for (const auto& file : release)
@@ -157,8 +192,15 @@ std::optional<std::u16string> TExec::InstallFiles(const TfilesLists& Lists, bool
   // Every file touched so far, the one at fault included, goes back to the version it
   // had before the run.
   std::u16string report = MessageText(65186) + at_fault->Destination();
-  for (size_t i = std::min(committed + 1, release.size()); i-- > 0;)
+  // A release that failed before its commit has nothing to run back.
+  const size_t touched = std::min(committed + 1, release.size());
+  if (committing)
+    progress.Begin(TFilePhase::Rollback, static_cast<int64_t>(touched), static_cast<int64_t>(touched));
+  for (size_t i = touched; i-- > 0;) {
     if (std::optional<std::u16string> failure = release[i]->Restore())
       report += u"\r\n" + *failure;
+    if (committing)
+      progress.Advance(static_cast<int64_t>(i));
+  }
   return report;
 }

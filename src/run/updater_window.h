@@ -1,9 +1,12 @@
 // What the worker needs of the updater window: the status label, the details log, the
-// message box, the two flags, and the window that owns a launch.
+// message box, the progress of the file phases, the two flags, and the window that owns
+// a launch.
 #pragma once
 
 #include <atomic>
 #include <string>
+
+#include "run/file_progress.h"
 
 class TUpdaterWindow {
 public:
@@ -20,6 +23,8 @@ public:
   virtual void AppendLogLine(const std::u16string& text) = 0;
   // UI thread only. The modal message box; returns when the user has closed it.
   virtual void ShowMessageBox(const std::u16string& text) = 0;
+  // UI thread only. The progress of the file phases; a window without a bar ignores it.
+  virtual void ShowFileProgress(const TFileProgress&) {}
   // The application's window handle, owner of the launch (nullptr for none).
   virtual void* OwnerHandle() const { return nullptr; }
 };

@@ -1,8 +1,9 @@
 // The real system services, except where a test takes one over: pauses are recorded
-// instead of waited, and a debugger, the 64-bit answer, the main application's probes or
-// a launch result can be injected.
+// instead of waited, the tick clock can be the test's, and a debugger, the 64-bit
+// answer, the main application's probes or a launch result can be injected.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ public:
     if (OnPause)
       OnPause(Pauses.size());
   }
+  int64_t TickCountMs() override { return Clock ? Clock() : RealSystem().TickCountMs(); }
 
   std::optional<bool> Debugger;
   std::optional<bool> Wow64;
@@ -39,4 +41,5 @@ public:
   std::vector<int> Pauses;                   // every pause asked for, in ms
   std::vector<std::u16string> Launches;      // every file launched
   std::function<void(size_t)> OnPause;       // called with the number of pauses so far
+  std::function<int64_t()> Clock;            // the tick clock; the real one when empty
 };

@@ -377,3 +377,63 @@ TEST_F(UpdaterWindow, ALanguageModuleWhoseLayoutCannotBeAppliedStillLetsTheRunGo
   CloseAsTheUser(form.View());
   EXPECT_FALSE(form.View().Showing()) << "the window can be closed after the run";
 }
+
+TEST_F(UpdaterWindow, TheProgressBarTakesTheRestOfTheButtonsRowUnlessALayoutPlacesIt) {
+  hive_.Load(LanguageHive("US"));
+  struct TCase {
+    const char* Name;
+    const char* Controls;  // the module layout's controls
+    int Left, Top, Width, Height;
+  } cases[] = {
+      {"the built-in place, from the button's", "", 81, 32, 267, 25},
+      {"a wider button moves it",
+       "  object ButtonDetails: TButton\n    Left = 8\n    Top = 30\n    Width = 100\n    Height = 24\n  end\n", 116,
+       30, 228, 24},
+      {"a layout that names it places it",
+       "  object ProgressFiles: TProgressBar\n    Left = 90\n    Top = 36\n    Width = 200\n    Height = 16\n"
+       "    TabOrder = 2\n  end\n",
+       90, 36, 200, 16},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TReplacedLanguageModule module(
+        TPeImageBuilder()
+            .RawData(u"TFORMUPDATER", std::string("object FormUpdater: TFormUpdater\n") + c.Controls + "end\n")
+            .Build()
+            .Bytes);
+    TScriptedForm form([](TTestExec& exec) { exec.FormUpdater.Allowclose = true; });
+    TFormView& view = form.View();
+    form.ShowAndStart();
+    ASSERT_TRUE(PumpUntil([&] { return form.RunEnded(); }));
+    EXPECT_EQ(view.Bound(TControlId::ProgressFiles, TBound::Left), c.Left);
+    EXPECT_EQ(view.Bound(TControlId::ProgressFiles, TBound::Top), c.Top);
+    EXPECT_EQ(view.Bound(TControlId::ProgressFiles, TBound::Width), c.Width);
+    EXPECT_EQ(view.Bound(TControlId::ProgressFiles, TBound::Height), c.Height);
+    EXPECT_FALSE(view.Visible(TControlId::ProgressFiles)) << "hidden outside the file phases";
+    EXPECT_TRUE(form.FindComponent(u"progressfiles")) << "named like the other controls";
+  }
+}
+
+TEST_F(UpdaterWindow, TheProgressBarShowsEveryShareOfTheWholeAsIsAndHidesWhenNoFilePhaseIsOn) {
+  TScriptedForm form;
+  TFormView& view = form.View();
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  struct TCase {
+    TFileProgress Progress;
+    double Share;
+  } cases[] = {
+      {{TFilePhase::Staging, 1234, 5000}, 1234.0 / 5000},
+      {{TFilePhase::Staging, 5 * kGiB, 6 * kGiB}, 5.0 / 6},  // beyond what the bar counts in
+      {{TFilePhase::Commit, 0, 0}, 1.0},                     // nothing to do is done
+      {{TFilePhase::Rollback, 3, 7}, 3.0 / 7},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Progress.Total);
+    form.ShowFileProgress(c.Progress);
+    EXPECT_TRUE(view.Visible(TControlId::ProgressFiles));
+    ASSERT_GT(view.ProgressMaximum(), 0);
+    EXPECT_NEAR(static_cast<double>(view.ProgressPosition()) / view.ProgressMaximum(), c.Share, 1e-6);
+  }
+  form.ShowFileProgress({});
+  EXPECT_FALSE(view.Visible(TControlId::ProgressFiles));
+}

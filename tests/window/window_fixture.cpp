@@ -83,6 +83,12 @@ void TScriptedForm::ShowMessageBox(const std::u16string& text) {
   TFormUpdater::ShowMessageBox(text);
 }
 
+void TScriptedForm::ShowFileProgress(const TFileProgress& progress) {
+  TFormUpdater::ShowFileProgress(progress);
+  if (AtProgress)
+    AtProgress(progress);
+}
+
 TExec* TScriptedForm::NewExec() {
   ++WorkersCreated;
   if (whole_run_)

@@ -37,9 +37,12 @@ public:
   // Called on the UI thread at each hand-over of the run: once a status text or a
   // details-log line has reached the window, and before a message box shows.
   std::function<void(TChannel, const std::u16string&)> AtHandOver;
+  // Called on the UI thread at each hand-over of the file progress, once the bar shows it.
+  std::function<void(const TFileProgress&)> AtProgress;
   void SetStatusText(const std::u16string& text) override;
   void AppendLogLine(const std::u16string& text) override;
   void ShowMessageBox(const std::u16string& text) override;
+  void ShowFileProgress(const TFileProgress& progress) override;
 
   int WorkersCreated = 0;
   std::atomic<bool> WorkerEnded{false};
