@@ -11,6 +11,21 @@ namespace {
 
 const wchar_t* W(const std::u16string& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); }
 
+// Reads up to `size` bytes, fewer only at the end of the file.
+size_t ReadFully(HANDLE file, char* buffer, size_t size, const std::u16string& path) {
+  size_t done = 0;
+  while (done < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer + done, chunk, &got, nullptr))
+      ThrowLastOsError(path);
+    if (got == 0)
+      break;
+    done += got;
+  }
+  return done;
+}
+
 class TWin32FileReader : public TFileReader {
 public:
   explicit TWin32FileReader(const std::u16string& path)
@@ -19,19 +34,7 @@ public:
     if (!file_.valid())
       ThrowLastOsError(path);
   }
-  size_t Read(char* buffer, size_t size) override {
-    size_t done = 0;
-    while (done < size) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
-      DWORD got = 0;
-      if (!::ReadFile(file_.get(), buffer + done, chunk, &got, nullptr))
-        ThrowLastOsError(path_);
-      if (got == 0)
-        break;
-      done += got;
-    }
-    return done;
-  }
+  size_t Read(char* buffer, size_t size) override { return ReadFully(file_.get(), buffer, size, path_); }
 
 private:
   std::u16string path_;
@@ -144,7 +147,8 @@ public:
     THandle fa(OpenForReading(a)), fb(OpenForReading(b));
     std::string block_a(1 << 16, '\0'), block_b(1 << 16, '\0');
     for (;;) {
-      DWORD got_a = ReadFully(fa, block_a, a), got_b = ReadFully(fb, block_b, b);
+      size_t got_a = ReadFully(fa.get(), block_a.data(), block_a.size(), a);
+      size_t got_b = ReadFully(fb.get(), block_b.data(), block_b.size(), b);
       if (got_a != got_b || block_a.compare(0, got_a, block_b, 0, got_b) != 0)
         return false;
       if (got_a < block_a.size())
@@ -177,20 +181,6 @@ private:
     if (h == INVALID_HANDLE_VALUE)
       ThrowLastOsError(path);
     return h;
-  }
-
-  // Fills the block, less only at the end of the file; returns the bytes read.
-  static DWORD ReadFully(const THandle& file, std::string& block, const std::u16string& path) {
-    DWORD done = 0;
-    while (done < block.size()) {
-      DWORD got = 0;
-      if (!::ReadFile(file.get(), block.data() + done, static_cast<DWORD>(block.size()) - done, &got, nullptr))
-        ThrowLastOsError(path);
-      if (got == 0)
-        break;
-      done += got;
-    }
-    return done;
   }
 };
 
