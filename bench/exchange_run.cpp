@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "run/exec.h"
 #include "support/bench_worker.h"
 #include "support/release_fixture.h"

@@ -12,8 +12,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/text.h"
 #include "platform/file_system.h"
-#include "platform/text.h"
+#include "platform/path.h"
 #include "run/exec.h"
 #include "run/file_size_of.h"
 #include "run/manifest_entry.h"

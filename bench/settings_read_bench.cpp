@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "settings/database_registry.h"
 #include "settings/updater_settings.h"
 

@@ -3,7 +3,6 @@
 #include "lang/component_reader.h"
 #include "lang/component_resource.h"
 #include "lang/form_updater_layout.h"
-#include "platform/text.h"
 #include "support/recording_form.h"
 
 using TKind = TLayoutValue::TKind;

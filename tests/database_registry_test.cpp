@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/text.h"
 #include "platform/hive.h"
 #include "platform/text.h"
 #include "settings/database_registry.h"

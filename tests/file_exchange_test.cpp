@@ -13,12 +13,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "run/file_exchange.h"
 #include "support/headless_host.h"

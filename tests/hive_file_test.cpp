@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/hive.h"
-#include "platform/text.h"
 #include "settings/database_registry.h"
 #include "settings/variant.h"
 #include "support/temp_dir.h"

@@ -3,9 +3,9 @@
 
 #include <optional>
 
+#include "base/text.h"
 #include "platform/exception.h"
 #include "platform/install_lock.h"
-#include "platform/text.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32

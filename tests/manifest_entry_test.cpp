@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "run/manifest_entry.h"
 
 namespace {
@@ -106,15 +106,6 @@ TEST(ResolveEntry, EntriesThatReachOutsideTheirFolderAreRefused) {
   // Refused also when the placeholder's folder is empty.
   ExpectEntries({u"C:\\Dl\\", u"C:\\App\\", u"", u""},
                 {{u"{ASCOM}..\\x.dll", kOutside, u"C:\\Dl\\{ASCOM}..\\x.dll", u""}});
-}
-
-TEST(BareFileName, IsThePartAfterTheLastBackslashOrColon) {
-  EXPECT_EQ(BareFileName(u"plugins\\chart.dll"), u"chart.dll");
-  EXPECT_EQ(BareFileName(u"C:\\K64\\bin\\kelvo.exe"), u"kelvo.exe");
-  EXPECT_EQ(BareFileName(u"C:kelvo.exe"), u"kelvo.exe");
-  EXPECT_EQ(BareFileName(u"kelvo.exe"), u"kelvo.exe");
-  EXPECT_EQ(BareFileName(u"plugins\\"), u"");
-  EXPECT_EQ(BareFileName(u"a/b.dll"), PathSeparator() == u'/' ? u"b.dll" : u"a/b.dll");
 }
 
 #ifndef _WIN32

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <memory>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/install_lock.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/kelvo_standin.h"

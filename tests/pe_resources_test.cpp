@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/pe_resources.h"
+#include "formats/pe_resources.h"
 #include "platform/resource_file.h"
 #include "support/built_modules.h"
 #include "support/pe_image_builder.h"

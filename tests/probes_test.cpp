@@ -10,19 +10,19 @@
 #include <map>
 #include <thread>
 
+#include "base/process_name.h"
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/named_marker.h"
 #include "platform/path.h"
-#include "platform/process_name.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "support/eventually.h"
 #include "support/headless_host.h"
 #include "support/kelvo_standin.h"
+#include "support/map_text_source.h"
 #include "support/open_handles.h"
 #include "support/temp_dir.h"
-#include "support/map_text_source.h"
 
 namespace fs = std::filesystem;
 
@@ -152,7 +152,7 @@ TEST(ProcessNames, MatchTheFileNamePartOrTheWholeEntryWithAsciiLettersUpperCased
       {u"Kelvo.Exe", u"KELVO.exe", true},
       {u"C:\\Program Files\\Kelvo\\kelvo.exe", u"kelvo.exe", true},
       {u"C:kelvo.exe", u"kelvo.exe", true},
-      {u"/opt/kelvo/KELVO.EXE", u"kelvo.exe", true},
+      {u"/opt/kelvo/KELVO.EXE", u"kelvo.exe", PathSeparator() == u'/'},  // '/' only where it is the system's
       {u"C:\\dl\\kelvo.exe", u"C:\\dl\\kelvo.exe", true},  // the whole entry
       {u"kelvo.exe.old", u"kelvo.exe", false},
       {u"xkelvo.exe", u"kelvo.exe", false},
@@ -163,7 +163,7 @@ TEST(ProcessNames, MatchTheFileNamePartOrTheWholeEntryWithAsciiLettersUpperCased
       {u"", u"kelvo.exe", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ProcessNameMatches(c.entry, c.name), c.matches)
+    EXPECT_EQ(ProcessNameMatches(c.entry, c.name, FileNameSeparators()), c.matches)
         << ToUtf8(c.entry) << " / " << ToUtf8(c.name);
 }
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/path.h"
 #include "platform/signature.h"
-#include "platform/text.h"
 #include "support/held_file.h"
 #include "support/hooked_file_system.h"
 #include "support/whole_run.h"

@@ -2,8 +2,7 @@
 // value byte-exact.
 #include <gtest/gtest.h>
 
-#include "platform/reg_file.h"
-#include "platform/text.h"
+#include "formats/reg_file.h"
 #include "support/test_hive.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <set>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "support/held_file.h"
 #include "support/hooked_file_system.h"
 #include "support/whole_run.h"

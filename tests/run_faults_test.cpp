@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

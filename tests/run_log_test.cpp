@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "support/eventually.h"
 #include "support/kelvo_standin.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/exception.h"
 #include "platform/named_marker.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "support/eventually.h"
 #include "support/kelvo_standin.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
 // The updater's settings read from the real hive, from the shared .reg fixtures.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "settings/database_registry.h"
 #include "settings/updater_settings.h"
 #include "support/test_hive.h"

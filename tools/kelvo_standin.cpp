@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/named_marker.h"
 #include "platform/path.h"
-#include "platform/text.h"
 
 int main(int argc, char** argv) {
   int seconds = 300;

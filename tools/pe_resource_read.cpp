@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pe_resources.h"
-#include "platform/text.h"
+#include "base/text.h"
+#include "formats/pe_resources.h"
 
 namespace {
 

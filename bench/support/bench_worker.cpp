@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "support/temp_dir.h"
 #include "support/test_exec.h"
 

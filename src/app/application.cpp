@@ -1,10 +1,10 @@
 #include "app/application.h"
 
 #include "app/form_updater.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/clock.h"
-#include "platform/exception.h"
 #include "platform/process_hardening.h"
-#include "platform/text.h"
 
 TApplication& Application() {
   static TApplication application;

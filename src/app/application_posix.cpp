@@ -8,7 +8,7 @@
 
 #include "app/application.h"
 #include "app/form_updater.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 void TApplication::Initialize() {
   fl_open_display();

@@ -5,24 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii_case.h"
 #include "lang/layout_value.h"
 
 namespace {
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z')
-      x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z')
-      y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 constexpr std::array<std::pair<const char16_t*, TControlId>, kControlCount> kComponents{{
     {u"FormUpdater", TControlId::FormUpdater},
@@ -34,7 +20,7 @@ constexpr std::array<std::pair<const char16_t*, TControlId>, kControlCount> kCom
 
 std::optional<TControlId> FindComponent(std::u16string_view name) {
   for (const auto& [component_name, id] : kComponents)
-    if (SameName(name, component_name))
+    if (SameTextIgnoringAsciiCase(name, component_name))
       return id;
   return std::nullopt;
 }
@@ -42,7 +28,7 @@ std::optional<TControlId> FindComponent(std::u16string_view name) {
 template <typename Enum, size_t N>
 std::optional<Enum> FindIdent(const std::array<const char16_t*, N>& names, std::u16string_view name) {
   for (size_t i = 0; i < N; ++i)
-    if (SameName(name, names[i]))
+    if (SameTextIgnoringAsciiCase(name, names[i]))
       return static_cast<Enum>(i);
   return std::nullopt;
 }
@@ -125,7 +111,7 @@ TColor Color(const TLayoutValue& value) {
     return static_cast<TColor>(number);
   }
   for (const auto& [name, color] : kColors)
-    if (SameName(value.AsIdentifier(), name))
+    if (SameTextIgnoringAsciiCase(value.AsIdentifier(), name))
       return color;
   Invalid(value);
 }
@@ -134,7 +120,7 @@ int Charset(const TLayoutValue& value) {
   if (value.Kind() == TLayoutValue::TKind::Integer)
     return Integer(value);
   for (const auto& [name, charset] : kCharsets)
-    if (SameName(value.AsIdentifier(), name))
+    if (SameTextIgnoringAsciiCase(value.AsIdentifier(), name))
       return charset;
   Invalid(value);
 }
@@ -143,13 +129,13 @@ void ReadFontStyle(const TLayoutValue& value, TFontSpec& font) {
   TFontSpec styled = font;
   styled.Bold = styled.Italic = styled.Underline = styled.StrikeOut = false;
   for (const auto& item : value.AsSet()) {
-    if (SameName(item, u"fsBold"))
+    if (SameTextIgnoringAsciiCase(item, u"fsBold"))
       styled.Bold = true;
-    else if (SameName(item, u"fsItalic"))
+    else if (SameTextIgnoringAsciiCase(item, u"fsItalic"))
       styled.Italic = true;
-    else if (SameName(item, u"fsUnderline"))
+    else if (SameTextIgnoringAsciiCase(item, u"fsUnderline"))
       styled.Underline = true;
-    else if (SameName(item, u"fsStrikeOut"))
+    else if (SameTextIgnoringAsciiCase(item, u"fsStrikeOut"))
       styled.StrikeOut = true;
     else
       Invalid(value);
@@ -189,7 +175,7 @@ void TFormLayout::PlaceProgressFiles() {
 }
 
 bool TFormLayout::SetFontProperty(TControlId control, std::u16string_view name, const TLayoutValue& value) {
-  auto is = [&](const char16_t* property) { return SameName(name, property); };
+  auto is = [&](const char16_t* property) { return SameTextIgnoringAsciiCase(name, property); };
   TFontState& state = fonts_[static_cast<int>(control)];
   TFontSpec font = state.Font;
   if (is(u"Font.Name"))
@@ -221,12 +207,12 @@ bool TFormLayout::SetFontProperty(TControlId control, std::u16string_view name, 
 }
 
 bool TFormLayout::SetProperty(TControlId control, std::u16string_view name, const TLayoutValue& value) {
-  auto is = [&](const char16_t* property) { return SameName(name, property); };
+  auto is = [&](const char16_t* property) { return SameTextIgnoringAsciiCase(name, property); };
   const bool is_form = control == TControlId::FormUpdater;
 
   for (const auto& binding : kHandlers) {
     if (binding.Control == control && is(binding.Event)) {
-      if (!SameName(value.AsIdentifier(), binding.Handler))
+      if (!SameTextIgnoringAsciiCase(value.AsIdentifier(), binding.Handler))
         Invalid(value);
       return true;
     }
@@ -244,7 +230,7 @@ bool TFormLayout::SetProperty(TControlId control, std::u16string_view name, cons
     view_.SetColor(control, Color(value));
     return true;
   }
-  if (name.size() > 5 && SameName(name.substr(0, 5), u"Font."))
+  if (name.size() > 5 && SameTextIgnoringAsciiCase(name.substr(0, 5), u"Font."))
     return SetFontProperty(control, name, value);
   if (!is_form && is(u"ParentFont")) {
     TFontState& state = fonts_[static_cast<int>(control)];

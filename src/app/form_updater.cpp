@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/exception.h"
 #include "lang/component_resource.h"
 #include "lang/language_module.h"
 #include "lang/messages.h"
-#include "platform/exception.h"
 #include "run/exec.h"
 #include "settings/database_registry.h"
 #include "settings/updater_settings.h"

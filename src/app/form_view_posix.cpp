@@ -18,9 +18,9 @@
 #include "app/application.h"
 #include "app/form_updater.h"
 #include "app/form_view.h"
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/main_thread.h"
-#include "platform/text.h"
 
 namespace {
 

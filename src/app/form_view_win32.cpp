@@ -10,10 +10,10 @@
 #include "app/form_updater.h"
 #include "app/form_view.h"
 #include "app/resources/resources.h"
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
+#include "base/text.h"
 #include "platform/exception.h"
 #include "platform/main_thread.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/ascii_case.h"
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/text.h"
 
 namespace {
 

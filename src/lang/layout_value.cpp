@@ -1,6 +1,6 @@
 #include "lang/layout_value.h"
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace {
 

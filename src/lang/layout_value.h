@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 
 // A layout that cannot be read or applied: damaged text, a control the window does not
 // have, a property it does not know, a value that does not suit the property.

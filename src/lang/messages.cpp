@@ -4,7 +4,7 @@
 #include <atomic>
 #include <iterator>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include "base/ascii_case.h"
 #include "lang/form_updater_layout.h"
-#include "platform/ascii_case.h"
 
 namespace {
 

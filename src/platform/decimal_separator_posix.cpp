@@ -3,7 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 // The LC_NUMERIC of the user's environment (LC_ALL, LC_NUMERIC, LANG), whatever locale
 // the program itself has set.

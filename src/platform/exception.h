@@ -1,19 +1,9 @@
-// Failures as exceptions that carry one message text.
+// Failures of operating-system calls, as exceptions with the system's own text.
 #pragma once
 
-#include <exception>
 #include <string>
 
-class Exception : public std::exception {
-public:
-  explicit Exception(std::u16string message);
-  const std::u16string& Message() const { return message_; }
-  const char* what() const noexcept override { return utf8_.c_str(); }
-
-private:
-  std::u16string message_;
-  std::string utf8_;
-};
+#include "base/exception.h"
 
 // An operating-system call that failed: the system's code and its own description.
 class EOsError : public Exception {
@@ -31,7 +21,3 @@ int LastOsErrorCode();
 // EOsError for the last OS error, its text prefixed with what was tried.
 [[noreturn]] void ThrowLastOsError(const std::u16string& what);
 [[noreturn]] void ThrowOsError(int code, const std::u16string& what);
-
-// The message of the failure being handled, empty for one without a message; called
-// inside a catch block.
-std::u16string CurrentFailureMessage();

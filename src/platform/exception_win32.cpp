@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 std::u16string SystemErrorText(int code) {
   wchar_t* buffer = nullptr;

@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
+#include "base/text.h"
 #include "platform/exception.h"
 #include "platform/fd_posix.h"
 #include "platform/path.h"
-#include "platform/text.h"
 
 namespace {
 

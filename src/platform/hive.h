@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/reg_file.h"
+#include "formats/reg_file.h"
 
 // A settings file that cannot be read as a hive, and the line where reading stopped.
 struct THiveDamage {

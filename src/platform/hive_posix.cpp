@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "platform/fd_posix.h"
-#include "platform/text.h"
 
 namespace {
 

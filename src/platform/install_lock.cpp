@@ -1,6 +1,6 @@
 #include "platform/install_lock.h"
 
-#include "platform/fnv1a.h"
+#include "base/fnv1a.h"
 #include "platform/upper_case.h"
 
 std::u16string InstallLockName(const std::u16string& install_folder) {

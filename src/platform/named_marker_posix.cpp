@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/exception.h"
-#include "platform/text.h"
 
 namespace {
 

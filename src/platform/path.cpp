@@ -1,18 +1,16 @@
 #include "platform/path.h"
 
-bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+#include "base/path_part.h"
 
-static size_t AfterLastSeparator(std::u16string_view path) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsPathSeparator(path[i - 1]))
-      return i;
-  return 0;
+bool IsPathSeparator(char16_t c) { return kFolderSeparators.find(c) != std::u16string_view::npos; }
+
+std::u16string_view FileNameSeparators() {
+  static const std::u16string separators{u'\\', u':', PathSeparator()};
+  return separators;
 }
 
-std::u16string ExtractFileName(std::u16string_view path) {
-  return std::u16string(path.substr(AfterLastSeparator(path)));
-}
+std::u16string BareFileName(std::u16string_view path) { return FileNamePart(path, FileNameSeparators()); }
 
-std::u16string ExtractFilePath(std::u16string_view path) {
-  return std::u16string(path.substr(0, AfterLastSeparator(path)));
-}
+std::u16string ExtractFileName(std::u16string_view path) { return FileNamePart(path, kFolderSeparators); }
+
+std::u16string ExtractFilePath(std::u16string_view path) { return FolderPart(path, kFolderSeparators); }

@@ -11,10 +11,18 @@ inline constexpr size_t kLongestPath = 32767;
 char16_t PathSeparator();
 
 // Both '\' and '/' separate folders: a backslash in a manifest entry is a folder
-// separator on every platform.
+// separator on every platform, and Windows takes '/' as one too.
+inline constexpr std::u16string_view kFolderSeparators = u"\\/";
 bool IsPathSeparator(char16_t c);
 
-// The file-name part of a path (after the last separator).
+// What ends the folders before the bare file name that the manifest's expected sizes and
+// the process list go by: '\' and a drive's ':', and on POSIX its own '/' as well.
+std::u16string_view FileNameSeparators();
+
+// The bare file name: the part after the last of FileNameSeparators().
+std::u16string BareFileName(std::u16string_view path);
+
+// The file-name part of a path, after the last folder separator.
 std::u16string ExtractFileName(std::u16string_view path);
 
 // The folder part of a path, with its trailing separator (empty when there is none).

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "platform/exception.h"
-#include "platform/text.h"
 
 char16_t PathSeparator() { return u'/'; }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pe_resources.h"
+#include "formats/pe_resources.h"
 
 class TResourceFile {
 public:

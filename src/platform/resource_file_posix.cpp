@@ -1,6 +1,6 @@
 #include "platform/resource_file.h"
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/file_system.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <thread>
 
+#include "base/process_name.h"
+#include "base/text.h"
 #include "platform/exception.h"
 #include "platform/fd_posix.h"
 #include "platform/named_marker.h"
 #include "platform/path.h"
-#include "platform/process_name.h"
-#include "platform/text.h"
 
 extern char** environ;
 
@@ -162,7 +162,7 @@ public:
       if (*pid < '1' || *pid > '9' || std::strspn(pid, "0123456789") != std::strlen(pid))
         continue;
       std::string exe = ExecutableOf(std::string("/proc/") + pid);
-      if (!exe.empty() && ProcessNameMatches(FromUtf8(exe), exe_name))
+      if (!exe.empty() && ProcessNameMatches(FromUtf8(exe), exe_name, FileNameSeparators()))
         found = true;
     }
     return found;

@@ -7,9 +7,9 @@
 
 #include <climits>
 
+#include "base/process_name.h"
 #include "platform/exception.h"
 #include "platform/named_marker.h"
-#include "platform/process_name.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ public:
     bool found = false;
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
          more = Process32NextW(snapshot.get(), &entry)) {
-      if (ProcessNameMatches(reinterpret_cast<const char16_t*>(entry.szExeFile), exe_name))
+      if (ProcessNameMatches(reinterpret_cast<const char16_t*>(entry.szExeFile), exe_name, FileNameSeparators()))
         found = true;
     }
     return found;

@@ -1,17 +1,11 @@
-// Conversions between the core's UTF-16 text and the encodings of the OS.
+// Conversions between the core's UTF-16 text and the system's narrow code page.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view bytes);
 
 // The system's narrow code page: the ANSI code page on Windows, the locale's charset
 // on POSIX (UTF-8 when the locale names none beyond ASCII). Used for the manifest and
 // the run log.
 std::string ToSystemCodePage(std::u16string_view text);
 std::u16string FromSystemCodePage(std::string_view bytes);
-
-// Decimal text of an integer.
-std::u16string IntToText(long long value);

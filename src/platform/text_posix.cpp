@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace {
 
 // The locale's charset; the C locale's ASCII is taken as UTF-8 so that French

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <thread>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "run/probes.h"
 

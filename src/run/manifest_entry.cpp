@@ -17,13 +17,6 @@ std::u16string_view WithoutLeadingBackslash(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string BareFileName(std::u16string_view path) {
-  size_t i = path.size();
-  while (i > 0 && !IsBackslash(path[i - 1]) && path[i - 1] != u':')
-    --i;
-  return std::u16string(path.substr(i));
-}
-
 bool ReachesOutsideFolder(std::u16string_view joined) {
   if (joined.find(u':') != std::u16string_view::npos)
     return true;

@@ -29,9 +29,6 @@ struct TManifestEntry {
 // Resolves a trimmed, non-blank line of a section: its double quotes are removed first.
 TManifestEntry ResolveEntry(std::u16string_view line, const TEntryFolders& folders);
 
-// The part after the last backslash or colon (or the platform's separator).
-std::u16string BareFileName(std::u16string_view path);
-
 // True when a text joined to a folder would leave it: a ".." segment (either separator)
 // or a ':' (drive or stream syntax).
 bool ReachesOutsideFolder(std::u16string_view joined);

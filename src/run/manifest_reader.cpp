@@ -4,10 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
-#include "platform/text.h"
+#include "platform/path.h"
 #include "platform/upper_case.h"
 #include "run/exec.h"
 #include "run/file_size_of.h"
@@ -17,10 +18,6 @@
 #include "settings/updater_settings.h"
 
 namespace {
-
-// Where the 64-bit edition installs itself when it has not recorded its folder.
-constexpr char16_t kDefault64Folder[] = u"C:\\Program Files\\Kelvo_v11\\";
-constexpr char16_t kDefault64Exe[] = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
 
 // Handles one entry line of the section being read; refusals are reported, not raised.
 void AddEntry(TExec& exec, const std::u16string& line, const TEntryFolders& folders,
@@ -72,8 +69,8 @@ void TExec::LoadLocalFilesToReplace(const std::u16string& Path, const std::u16st
     TEntryFolders folders{Path, Exe_Path, {}, {}};
     ReadFolderSetting(store, kKelvo64ExePath, folders.Kelvo64);
     ReadFolderSetting(store, kAscomExePath, folders.Ascom);
-    if (folders.Kelvo64.empty() && FileSystem().FileExists(kDefault64Exe))
-      folders.Kelvo64 = kDefault64Folder;
+    if (folders.Kelvo64.empty() && FileSystem().FileExists(kDefaultKelvo64Exe))
+      folders.Kelvo64 = kDefaultKelvo64Folder;
 
     const std::u16string start = LocaleUpperCase(SectionStart), end = LocaleUpperCase(SectionEnd);
     // Upper-casing keeps the length, so only a line of a marker's length can equal it.

@@ -14,14 +14,6 @@ namespace {
 
 const std::u16string MainExecutableName = u"kelvo.exe";
 
-// The file-name part of a path: after the last separator or drive colon.
-std::u16string FileNamePart(const std::u16string& path) {
-  size_t start = path.size();
-  while (start > 0 && !IsPathSeparator(path[start - 1]) && path[start - 1] != u':')
-    --start;
-  return path.substr(start);
-}
-
 }  // namespace
 
 bool IsMainAppRunning(const std::u16string& exe_path) {
@@ -75,7 +67,7 @@ std::u16string TExec::GiveExec(const std::vector<std::u16string>& Sources) {
       from = at + 4;
     }
     kept.append(entry, from);
-    return FileNamePart(kept);
+    return BareFileName(kept);
   }
   return u"";
 }

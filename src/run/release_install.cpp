@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/ascii_case.h"
+#include "base/exception.h"
 #include "lang/messages.h"
-#include "platform/ascii_case.h"
-#include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "run/exec.h"

@@ -1,4 +1,5 @@
 // The run log file beside the program: its name and its dated lines.
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

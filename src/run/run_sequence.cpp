@@ -2,14 +2,14 @@
 // of the main application, with its single failure report.
 #include <optional>
 
+#include "base/exception.h"
+#include "base/text.h"
 #include "lang/messages.h"
-#include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/hive.h"
 #include "platform/install_lock.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "run/probes.h"
 #include "settings/database_registry.h"
@@ -19,9 +19,6 @@ namespace {
 
 // The status line holds at most this many UTF-16 units of a failure.
 constexpr size_t kStatusFailureLength = 60;
-
-// Where the 64-bit edition installs itself when its folder was never recorded.
-constexpr char16_t kDefaultKelvo64Exe[] = u"C:\\Program Files\\Kelvo_v11\\kelvo.exe";
 
 std::u16string StatusFailureText(const std::u16string& message) {
   std::u16string text = MessageText(65139) + message;

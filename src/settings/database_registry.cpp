@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/hive.h"
 #include "platform/text.h"
 #include "settings/number_text.h"

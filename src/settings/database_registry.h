@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 
 // Every failure the store raises.
 class EReadWriteRegister : public Exception {

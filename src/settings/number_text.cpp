@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/ascii_case.h"
 #include "platform/decimal_separator.h"
 
 std::optional<int64_t> ParseDecimal(std::u16string_view text) {
@@ -57,14 +58,12 @@ std::u16string FloatText(double value) {
 }
 
 std::optional<double> ParseFloat(std::u16string_view text) {
-  std::u16string upper;
-  for (char16_t c : text)
-    upper += c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
-  if (upper == u"NAN")
+  auto is = [&](std::u16string_view word) { return SameTextIgnoringAsciiCase(text, word); };
+  if (is(u"NAN"))
     return std::nan("");
-  if (upper == u"INF" || upper == u"+INF")
+  if (is(u"INF") || is(u"+INF"))
     return HUGE_VAL;
-  if (upper == u"-INF")
+  if (is(u"-INF"))
     return -HUGE_VAL;
 
   // [sign] digits [separator digits] [E [sign] digits], with a digit before the exponent.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TUpdaterSetting {
   const char16_t* Path;
@@ -18,6 +19,11 @@ inline constexpr TUpdaterSetting kKelvo64ExePath{u"\\Updates", u"kelvo64_exepath
 inline constexpr TUpdaterSetting kAscomExePath{u"\\Updates", u"ASCOM_exepath", 256, u"", 0};
 inline constexpr TUpdaterSetting kFileSize{u"\\Updates\\files", u"", 20, u"", -1};
 inline constexpr TUpdaterSetting kLangSelected{u"\\Lang", u"Lang_selected", 256, u"", 0};
+
+// Where the 64-bit edition installs itself when it has not recorded its folder, and its
+// main program there.
+inline constexpr std::u16string_view kDefaultKelvo64Folder = u"C:\\Program Files\\Kelvo_v11\\";
+inline const std::u16string kDefaultKelvo64Exe = std::u16string(kDefaultKelvo64Folder) + u"kelvo.exe";
 
 class TDatabaseRegistry;
 

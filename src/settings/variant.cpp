@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/ascii_case.h"
+#include "base/text.h"
 #include "platform/text.h"
 #include "settings/number_text.h"
 
@@ -197,11 +199,9 @@ TVariant TVariant::ConvertTo(int32_t code) const {
 
   // A number: from the empty value 0, from a text what it reads as.
   if (code == varBoolean && IsTextKind(code_)) {
-    std::u16string folded = AsText();
-    for (char16_t& c : folded)
-      c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
-    if (folded == u"true" || folded == u"false")
-      return TVariant(folded == u"true");
+    std::u16string text = AsText();
+    if (SameTextIgnoringAsciiCase(text, u"true") || SameTextIgnoringAsciiCase(text, u"false"))
+      return TVariant(SameTextIgnoringAsciiCase(text, u"true"));
   }
   long double number = 0;
   if (code_ != varEmpty && !NumericValue(*this, number))

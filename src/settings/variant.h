@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 
 // The type codes.
 inline constexpr uint16_t varEmpty = 0;

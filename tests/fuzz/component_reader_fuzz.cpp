@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/exception.h"
 #include "lang/component_reader.h"
-#include "platform/exception.h"
 #include "support/recording_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

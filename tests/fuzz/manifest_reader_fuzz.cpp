@@ -12,11 +12,11 @@
 
 #include <unistd.h>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/main_thread.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "run/manifest_entry.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/exception.h"
+#include "formats/pe_resources.h"
 #include "lang/component_reader.h"
 #include "lang/language_module.h"
-#include "platform/exception.h"
 #include "platform/file_system.h"
-#include "platform/pe_resources.h"
 #include "support/recording_form.h"
 
 namespace {

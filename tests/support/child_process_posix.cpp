@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/exception.h"
 #include "platform/path.h"
-#include "platform/text.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "platform/path.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
 

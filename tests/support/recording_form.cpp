@@ -1,6 +1,6 @@
 #include "support/recording_form.h"
 
-#include "platform/text.h"
+#include "base/text.h"
 
 using TKind = TLayoutValue::TKind;
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 void ImportWithRegedit(const std::string& reg_text) {
   wchar_t folder[MAX_PATH + 1];

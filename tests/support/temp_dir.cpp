@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "platform/path.h"
-#include "platform/text.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reg_file.h"
+#include "formats/reg_file.h"
 
 class TTestHive {
 public:

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/reg_file.h"
-#include "platform/text.h"
+#include "base/text.h"
+#include "formats/reg_file.h"
 
 namespace {
 

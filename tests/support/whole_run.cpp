@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/text.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "support/kelvo_standin.h"

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/text.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "run/exec.h"
 #include "support/headless_host.h"
 #include "support/recording_system.h"

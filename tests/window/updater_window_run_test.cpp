@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "app/application.h"
+#include "base/text.h"
 #include "lang/messages.h"
 #include "platform/exception.h"
 #include "platform/path.h"
-#include "platform/text.h"
 #include "support/eventually.h"
 #include "support/faulty_file_system.h"
 #include "support/hooked_file_system.h"

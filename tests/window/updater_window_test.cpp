@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "app/application.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "lang/layout_value.h"
-#include "lang/resource_module.h"
 #include "lang/messages.h"
-#include "platform/exception.h"
-#include "platform/text.h"
+#include "lang/resource_module.h"
 #include "support/built_modules.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_dir.h"

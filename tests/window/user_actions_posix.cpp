@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/application.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "window_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/resources/resources.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "support/test_hive.h"
 #include "window_fixture.h"
 

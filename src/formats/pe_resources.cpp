@@ -1,6 +1,6 @@
-#include "platform/pe_resources.h"
+#include "formats/pe_resources.h"
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace {
 

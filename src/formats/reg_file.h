@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 
 // Value kinds, numbered as the registry numbers them.
 inline constexpr uint32_t kRegNone = 0;

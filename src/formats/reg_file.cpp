@@ -1,10 +1,11 @@
-#include "platform/reg_file.h"
+#include "formats/reg_file.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/fnv1a.h"
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/fnv1a.h"
+#include "base/text.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::u16string_view kRootName = u"HKEY_CURRENT_USER";
 
 char16_t FoldChar(char16_t c) {
   if (c < 0x80)
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+    return AsciiUpper(c);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
     return static_cast<char16_t>(c - 0x20);
   if (c == 0xFF)
@@ -58,43 +59,6 @@ std::vector<std::u16string_view> SplitKeyPath(std::u16string_view path) {
 // Line breaks cannot stand in a .reg name; NUL ends a name for the registry's API.
 bool WritableName(std::u16string_view name) {
   return name.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
-}
-
-// How many bytes from the start are valid UTF-8 without NUL: the whole text when it is.
-size_t ValidUtf8Length(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == 0)
-      return i;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t need;
-    char32_t c;
-    if ((b & 0xE0) == 0xC0)
-      need = 1, c = b & 0x1F;
-    else if ((b & 0xF0) == 0xE0)
-      need = 2, c = b & 0x0F;
-    else if ((b & 0xF8) == 0xF0)
-      need = 3, c = b & 0x07;
-    else
-      return i;
-    if (text.size() - i <= need)
-      return i;
-    for (size_t k = 1; k <= need; ++k) {
-      unsigned char t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0) != 0x80)
-        return i;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if ((need == 1 && c < 0x80) || (need == 2 && c < 0x800) || (need == 3 && c < 0x10000) ||
-        c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-      return i;
-    i += need + 1;
-  }
-  return text.size();
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -454,12 +418,7 @@ uint64_t FoldedNameHash(uint32_t owner, std::u16string_view name) {
 }
 
 bool SameFoldedName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldChar(a[i]) != FoldChar(b[i]))
-      return false;
-  return true;
+  return std::ranges::equal(a, b, {}, FoldChar, FoldChar);
 }
 
 }  // namespace
