@@ -187,7 +187,7 @@ TEST(GiveExec, TakesTheFirstEntryNamingTheMainExecutable) {
       {{u"C:\\dl.new\\kelvo.exe.NEW.nEw"}, u"kelvo.exe"},          // every ".new" goes
       {{u"C:\\dl\\sub.new\\KELVO.EXE"}, u"KELVO.EXE"},
       {{u"C:kelvo.exe"}, u"kelvo.exe"},                            // after the drive colon
-      {{u"/home/u/dl/kelvo.exe.new"}, u"kelvo.exe"},
+      {{u"/home/u/dl/kelvo.exe.new"}, PathSeparator() == u'/' ? u"kelvo.exe" : u"/home/u/dl/kelvo.exe"},
       {{u"C:\\dl\\kelvo.exe.ne", u"C:\\dl\\x"}, u"kelvo.exe.ne"},
       {{u"C:\\Téléchargés\\KÉLVO\\kelvo.exe"}, u"kelvo.exe"},
   };

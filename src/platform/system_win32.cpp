@@ -10,6 +10,7 @@
 #include "base/process_name.h"
 #include "platform/exception.h"
 #include "platform/named_marker.h"
+#include "platform/path.h"
 
 namespace {
 
