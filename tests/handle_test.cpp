@@ -102,24 +102,32 @@ protected:
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
     ASSERT_EQ(sigaction(SIGUSR1, &action, &previous_), 0);
+    // A reader that gives up must fail the writer, not end the test program.
+    previous_pipe_ = signal(SIGPIPE, SIG_IGN);
     ASSERT_EQ(pipe2(fds_, O_CLOEXEC), 0);
     read_end_ = TFd(fds_[0]);
     write_end_ = TFd(fds_[1]);
     ASSERT_GT(fcntl(write_end_.get(), F_SETPIPE_SZ, 4096), 0);
   }
-  void TearDown() override { sigaction(SIGUSR1, &previous_, nullptr); }
+  void TearDown() override {
+    sigaction(SIGUSR1, &previous_, nullptr);
+    signal(SIGPIPE, previous_pipe_);
+  }
 
   // Runs `reader` and `writer` on threads of their own, signalling each until it has
   // returned; only then are they joined, so no signal reaches a thread that is gone.
+  // Each closes its end when done, so that a side that fails early ends the other.
   template <class R, class W>
   void Run(R reader, W writer) {
     std::atomic<bool> reading{true}, writing{true};
     std::thread read_thread([&] {
       reader();
+      read_end_.Close();
       reading = false;
     });
     std::thread write_thread([&] {
       writer();
+      write_end_.Close();
       writing = false;
     });
     while (reading || writing) {
@@ -142,6 +150,7 @@ protected:
   }
 
   struct sigaction previous_ {};
+  void (*previous_pipe_)(int) = SIG_DFL;
   int fds_[2] = {-1, -1};
   TFd read_end_, write_end_;
   std::atomic<int> signals_{0};
@@ -157,7 +166,6 @@ TEST_F(InterruptedPipe, WriteAllAndReadAllCarryEveryByteInOrder) {
       },
       [&] {
         write_result = WriteAll(write_end_.get(), sent);
-        write_end_.Close();
       });
   EXPECT_EQ(write_result, 0);
   EXPECT_EQ(read_result, 0);
@@ -178,7 +186,6 @@ TEST_F(InterruptedPipe, ReadFullFillsTheBufferFromShortReads) {
       },
       [&] {
         EXPECT_EQ(WriteAll(write_end_.get(), sent), 0);
-        write_end_.Close();
       });
   ASSERT_EQ(got_first, static_cast<ssize_t>(first.size()));
   ASSERT_EQ(got_rest, static_cast<ssize_t>(sent.size() - first.size()));
@@ -353,10 +360,12 @@ TEST(Handle, AMovedRegistryKeyIsClosedOnce) {
       EXPECT_FALSE(source);
     }
     EXPECT_TRUE(is_open(raw));
-    // Lending the slot again closes the key it held first.
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, target.Out()), ERROR_SUCCESS);
-    if (target.get() != raw)
-      EXPECT_FALSE(is_open(raw));
+    // Moving another key onto the owner closes the key it held.
+    TKey other;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, other.Out()), ERROR_SUCCESS);
+    ASSERT_NE(other.get(), raw);
+    target = std::move(other);
+    EXPECT_FALSE(is_open(raw));
     raw = target.get();
     EXPECT_TRUE(is_open(raw));
   }

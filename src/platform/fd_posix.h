@@ -68,9 +68,9 @@ inline ssize_t ReadFull(int fd, char* buffer, size_t size) {
 }
 
 // Appends the rest of the file to `out`, block by block: 0 at the end of the file,
-// EFBIG when it holds more than `limit` bytes in all, else the errno of the failing
-// read. On failure `out` holds every whole block read before it, so that a caller can
-// tell how far the file was read.
+// EFBIG when `out` would grow past `limit` bytes, else the errno of the failing read.
+// On failure `out` holds every whole block read before it, so that a caller can tell
+// how far the file was read.
 inline int ReadAll(int fd, std::string& out, size_t limit) {
   char buffer[65536];
   for (;;) {
