@@ -5,11 +5,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/fd_posix.h"
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/fd_posix.h"
 
 #include "platform/path.h"
 #include "platform/text.h"
