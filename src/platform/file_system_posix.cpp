@@ -23,14 +23,8 @@ namespace {
 std::string Native(const std::u16string& path) { return ToUtf8(NativePath(path)); }
 
 void WriteAll(int fd, std::string_view bytes, const std::u16string& path) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      ThrowOsError(written < 0 ? errno : ENOSPC, path);
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
+  if (int error = ::WriteAll(fd, bytes))
+    ThrowOsError(error, path);
 }
 
 // Copies the whole content of `in` to the empty file `out` as cp does: a shared copy of
@@ -58,9 +52,7 @@ void CopyContent(int in, int out, const std::u16string& from, const std::u16stri
   }
   std::string buffer(1 << 20, '\0');
   for (;;) {
-    ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR)
-      continue;
+    ssize_t got = ReadSome(in, buffer.data(), buffer.size());
     if (got < 0)
       ThrowLastOsError(from);
     if (got == 0)
@@ -71,18 +63,10 @@ void CopyContent(int in, int out, const std::u16string& from, const std::u16stri
 
 // Reads up to `size` bytes, fewer only at the end of the file.
 size_t ReadFully(int fd, char* buffer, size_t size, const std::u16string& path) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t got = read(fd, buffer + done, size - done);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      ThrowLastOsError(path);
-    if (got == 0)
-      break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
+  ssize_t got = ReadFull(fd, buffer, size);
+  if (got < 0)
+    ThrowLastOsError(path);
+  return static_cast<size_t>(got);
 }
 
 class TPosixFileReader : public TFileReader {

@@ -59,15 +59,8 @@ public:
   bool Commit(const std::string& bytes, mode_t mode, const std::string& target) {
     if (path_.empty())
       return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(fd_.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return false;
-      done += static_cast<size_t>(n);
-    }
+    if (WriteAll(fd_.get(), bytes) != 0)
+      return false;
     if (fchmod(fd_.get(), mode) != 0 || fsync(fd_.get()) != 0 || fd_.Close() != 0)
       return false;
     if (rename(path_.c_str(), target.c_str()) != 0)
@@ -170,18 +163,9 @@ struct THive::TState {
     }
     TStamp stamp = TStamp::Of(st);
     std::string text;
-    char buffer[65536];
-    for (;;) {
-      ssize_t n = read(fd.get(), buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0 || text.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxHiveSize)) {
-        Break(stamp, 1 + std::count(text.begin(), text.end(), '\n'));
-        return;
-      }
-      if (n == 0)
-        break;
-      text.append(buffer, static_cast<size_t>(n));
+    if (ReadAll(fd.get(), text, static_cast<size_t>(kMaxHiveSize)) != 0) {
+      Break(stamp, 1 + std::count(text.begin(), text.end(), '\n'));
+      return;
     }
     try {
       Replace(ParseRegText(text), stamp);

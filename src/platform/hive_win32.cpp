@@ -5,31 +5,12 @@
 
 #include <vector>
 
+#include "platform/handle_win32.h"
+
 namespace {
 
 // An open registry key, closed when the object goes (never flushed: lazy writing).
-class TKey {
-public:
-  TKey() = default;
-  ~TKey() { Reset(); }
-  TKey(const TKey&) = delete;
-  TKey& operator=(const TKey&) = delete;
-
-  HKEY* Out() {
-    Reset();
-    return &key_;
-  }
-  HKEY get() const { return key_; }
-  explicit operator bool() const { return key_ != nullptr; }
-  void Reset() {
-    if (key_)
-      RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
-private:
-  HKEY key_ = nullptr;
-};
+using TKey = TOwned<HKEY, RegCloseKey>;
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 

@@ -6,29 +6,27 @@
 #include <windows.h>
 
 #include "platform/exception.h"
+#include "platform/handle_win32.h"
 
 struct TInstallLock::TImpl {
-  explicit TImpl(HANDLE event) : Event(event) {}
-  ~TImpl() { CloseHandle(Event); }
-  HANDLE Event;
+  explicit TImpl(THandle event) : Event(std::move(event)) {}
+  THandle Event;
 };
 
 TInstallLock::TInstallLock(const std::u16string& install_folder) {
   std::u16string name = u"Global\\" + InstallLockName(install_folder);
-  HANDLE event = CreateEventExW(nullptr, reinterpret_cast<const wchar_t*>(name.c_str()),
-                                CREATE_EVENT_MANUAL_RESET, SYNCHRONIZE);
+  THandle event(CreateEventExW(nullptr, reinterpret_cast<const wchar_t*>(name.c_str()),
+                               CREATE_EVENT_MANUAL_RESET, SYNCHRONIZE));
   DWORD error = GetLastError();
-  if (!event) {
+  if (!event.valid()) {
     // An object we may not open: its holder runs elevated, or as another user.
     if (error == ERROR_ACCESS_DENIED)
       return;
     ThrowOsError(static_cast<int>(error), u"");
   }
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(event);
+  if (error == ERROR_ALREADY_EXISTS)
     return;
-  }
-  impl_ = std::make_unique<TImpl>(event);
+  impl_ = std::make_unique<TImpl>(std::move(event));
 }
 
 TInstallLock::~TInstallLock() = default;

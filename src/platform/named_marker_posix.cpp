@@ -13,6 +13,7 @@
 
 #include "base/text.h"
 #include "platform/exception.h"
+#include "platform/fd_posix.h"
 
 namespace {
 
@@ -38,27 +39,20 @@ std::string AbstractName(const std::u16string& name) {
 }  // namespace
 
 TNamedMarker::TNamedMarker(const std::u16string& name) {
-  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0)
+  TFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0)
     ThrowLastOsError(u"");
   std::string key = AbstractName(name);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, key.data(), key.size());
   auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
-  if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0)
-    return;
-  int code = errno;
-  if (code == EADDRINUSE) {
-    already_existed_ = true;
-    return;
-  }
-  close(fd_);
-  fd_ = -1;
-  ThrowOsError(code, u"");
+  int code = bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0 ? 0 : errno;
+  if (code != 0 && code != EADDRINUSE)
+    ThrowOsError(code, u"");
+  already_existed_ = code == EADDRINUSE;
+  // The portable header holds the descriptor as a plain int; the destructor takes it back.
+  fd_ = fd.release();
 }
 
-TNamedMarker::~TNamedMarker() {
-  if (fd_ >= 0)
-    close(fd_);
-}
+TNamedMarker::~TNamedMarker() { TFd held(fd_); }

@@ -4,15 +4,17 @@
 #include <windows.h>
 
 #include "platform/exception.h"
+#include "platform/handle_win32.h"
 
 TNamedMarker::TNamedMarker(const std::u16string& name) {
-  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8,
-                                      reinterpret_cast<const wchar_t*>(name.c_str()));
+  THandle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8,
+                                     reinterpret_cast<const wchar_t*>(name.c_str())));
   DWORD error = GetLastError();
-  if (!mapping)
+  if (!mapping.valid())
     ThrowOsError(static_cast<int>(error), u"");
-  handle_ = mapping;
+  // The portable header holds the handle untyped; the destructor takes it back.
+  handle_ = mapping.release();
   already_existed_ = error == ERROR_ALREADY_EXISTS;
 }
 
-TNamedMarker::~TNamedMarker() { CloseHandle(static_cast<HANDLE>(handle_)); }
+TNamedMarker::~TNamedMarker() { THandle mapping(static_cast<HANDLE>(handle_)); }

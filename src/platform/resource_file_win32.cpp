@@ -2,22 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/handle_win32.h"
+
 namespace {
-
-class TModuleHandle {
-public:
-  explicit TModuleHandle(HMODULE module) : module_(module) {}
-  ~TModuleHandle() {
-    if (module_)
-      FreeLibrary(module_);
-  }
-  TModuleHandle(const TModuleHandle&) = delete;
-  TModuleHandle& operator=(const TModuleHandle&) = delete;
-  HMODULE get() const { return module_; }
-
-private:
-  HMODULE module_;
-};
 
 const wchar_t* ResourceNameArgument(const TResourceName& name) {
   if (const uint16_t* id = std::get_if<uint16_t>(&name))
@@ -48,7 +35,7 @@ public:
   }
 
 private:
-  TModuleHandle module_;
+  TOwned<HMODULE, FreeLibrary> module_;
 };
 
 }  // namespace

@@ -30,15 +30,11 @@ namespace {
 
 // The first bytes of a small /proc file, or the empty text when it cannot be read.
 std::string ReadProcFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  TFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0)
     return {};
   char buffer[4096];
-  ssize_t got;
-  do
-    got = read(fd, buffer, sizeof buffer);
-  while (got < 0 && errno == EINTR);
-  close(fd);
+  ssize_t got = ReadSome(fd.get(), buffer, sizeof buffer);
   return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
 }
 

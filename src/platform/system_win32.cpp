@@ -9,6 +9,7 @@
 
 #include "base/process_name.h"
 #include "platform/exception.h"
+#include "platform/handle_win32.h"
 #include "platform/named_marker.h"
 #include "platform/path.h"
 
@@ -18,22 +19,6 @@ const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wch
 
 // The process list record as the 32-bit program reads it.
 static_assert(sizeof(void*) != 4 || sizeof(PROCESSENTRY32W) == 556);
-
-class TSnapshot {
-public:
-  TSnapshot() : h_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
-  ~TSnapshot() {
-    if (valid())
-      CloseHandle(h_);
-  }
-  TSnapshot(const TSnapshot&) = delete;
-  TSnapshot& operator=(const TSnapshot&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
-private:
-  HANDLE h_;
-};
 
 class TWin32System : public TSystem {
 public:
@@ -57,7 +42,7 @@ public:
   }
 
   bool ProcessRunning(const std::u16string& exe_name) override {
-    TSnapshot snapshot;
+    THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.valid())
       return false;
     PROCESSENTRY32W entry{};

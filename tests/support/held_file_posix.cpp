@@ -10,26 +10,23 @@
 #include <stdexcept>
 
 #include "base/text.h"
+#include "platform/fd_posix.h"
 #include "platform/path.h"
 
 namespace {
 
 // Sets or clears the immutable attribute; the errno of the failure, or 0.
 int SetImmutable(const std::u16string& path, bool immutable) {
-  int fd = open(ToUtf8(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  TFd fd(open(ToUtf8(NativePath(path)).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0)
     return errno;
   int flags = 0;
-  int error = 0;
-  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-    error = errno;
-  } else {
-    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    if (ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-      error = errno;
-  }
-  close(fd);
-  return error;
+  if (ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0)
+    return errno;
+  flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  if (ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) != 0)
+    return errno;
+  return 0;
 }
 
 }  // namespace
@@ -53,10 +50,8 @@ void THeldFile::Release() {
 
 std::string THeldFile::Unavailable(const std::u16string& folder) {
   std::u16string probe = folder + u"immutable.probe";
-  int fd = open(ToUtf8(NativePath(probe)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
+  if (TFd fd(open(ToUtf8(NativePath(probe)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)); fd.get() < 0)
     return std::strerror(errno);
-  close(fd);
   int error = SetImmutable(probe, true);
   SetImmutable(probe, false);
   unlink(ToUtf8(NativePath(probe)).c_str());

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/handle_win32.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -30,10 +32,9 @@ void ImportWithRegedit(const std::string& reg_text) {
                                 &process);
   DWORD code = 1;
   if (started) {
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    THandle thread(process.hThread), program(process.hProcess);
+    WaitForSingleObject(program.get(), 60000);
+    GetExitCodeProcess(program.get(), &code);
   }
   DeleteFileW(file);
   if (!started || code != 0)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/handle_win32.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -10,25 +12,26 @@
 
 namespace {
 
+using TKey = TOwned<HKEY, RegCloseKey>;
+
 // Every key below HKEY_CURRENT_USER\Software whose name begins with "Kelvo": the product
 // key, and the neighbours that a settings path without its leading backslash names.
 void DeleteProductKeys() {
-  HKEY software;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &software) != ERROR_SUCCESS)
+  TKey software;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, software.Out()) != ERROR_SUCCESS)
     return;
   std::vector<std::wstring> doomed;
   wchar_t name[256];
   for (DWORD i = 0;; ++i) {
     DWORD length = 256;
-    if (RegEnumKeyExW(software, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    if (RegEnumKeyExW(software.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
     std::u16string folded = FoldName(std::u16string(reinterpret_cast<char16_t*>(name), length));
     if (folded.rfind(u"KELVO", 0) == 0)
       doomed.emplace_back(name, length);
   }
   for (const std::wstring& key : doomed)
-    RegDeleteTreeW(software, key.c_str());
-  RegCloseKey(software);
+    RegDeleteTreeW(software.get(), key.c_str());
 }
 
 void Import(const TRegTree& tree) {
@@ -39,20 +42,17 @@ void Import(const TRegTree& tree) {
       continue;  // the keys above the product's
     if (folded.rfind(u"SOFTWARE\\KELVO", 0) != 0)
       throw std::runtime_error("a test hive holds keys below HKEY_CURRENT_USER\\Software\\Kelvo* only");
-    HKEY key;
+    TKey key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(path.c_str()), 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        KEY_ALL_ACCESS, nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
       throw std::runtime_error("cannot create a key of the test hive: " + ToUtf8(path));
     for (const TRegValue* value : tree.Values(id)) {
-      LONG rc = RegSetValueExW(key, reinterpret_cast<const wchar_t*>(value->Name.c_str()), 0, value->Kind,
+      LONG rc = RegSetValueExW(key.get(), reinterpret_cast<const wchar_t*>(value->Name.c_str()), 0, value->Kind,
                                reinterpret_cast<const BYTE*>(value->Data.data()),
                                static_cast<DWORD>(value->Data.size()));
-      if (rc != ERROR_SUCCESS) {
-        RegCloseKey(key);
+      if (rc != ERROR_SUCCESS)
         throw std::runtime_error("cannot set a value of the test hive: " + ToUtf8(value->Name));
-      }
     }
-    RegCloseKey(key);
   }
 }
 
@@ -73,13 +73,12 @@ void SnapshotKey(HKEY key, const std::wstring& path, std::string& snapshot) {
     if (RegEnumKeyExW(key, i, name.data(), &name_length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
     std::wstring child_name(name.data(), name_length);
-    HKEY child;
-    if (RegOpenKeyExW(key, child_name.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS) {
+    TKey child;
+    if (RegOpenKeyExW(key, child_name.c_str(), 0, KEY_READ, child.Out()) != ERROR_SUCCESS) {
       snapshot += "[" + ToUtf8(std::u16string(child_name.begin(), child_name.end())) + ": unreadable]\n";
       continue;
     }
-    SnapshotKey(child, path + L"\\" + child_name, snapshot);
-    RegCloseKey(child);
+    SnapshotKey(child.get(), path + L"\\" + child_name, snapshot);
   }
 }
 
@@ -99,11 +98,10 @@ void TTestHive::Load(const std::string& reg_text) {
 
 std::string TTestHive::Snapshot() const {
   std::string snapshot;
-  HKEY product;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvo", 0, KEY_READ, &product) != ERROR_SUCCESS)
+  TKey product;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvo", 0, KEY_READ, product.Out()) != ERROR_SUCCESS)
     return "no product key";
-  SnapshotKey(product, L"Software\\Kelvo", snapshot);
-  RegCloseKey(product);
+  SnapshotKey(product.get(), L"Software\\Kelvo", snapshot);
   return snapshot;
 }
 
