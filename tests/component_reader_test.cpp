@@ -130,6 +130,11 @@ TEST(LayoutReader, FailuresNameTheLineAndTheCause) {
       {"object F TF\nend\n", u"Layout line 1: expected :"},
       {"object F.G: TF\nend\n", u"Layout line 1: expected a component name"},
       {"object F: TF\n  Text = 'a'\x01\nend\n", u"Layout line 2: unexpected character #1"},
+      // The position after the class name is checked though nothing uses it.
+      {"object F: TF [x]\nend\n", u"Layout line 1: expected a position"},
+      {"object F: TF [-1]\nend\n", u"Layout line 1: expected a position"},
+      {"object F: TF [2147483648]\nend\n", u"Layout line 1: expected a position"},
+      {"object F: TF [0\nend\n", u"Layout line 2: expected ]"},
   };
   for (const Case& c : cases) {
     auto form = MakeValueForm();
@@ -157,24 +162,28 @@ TEST(LayoutReader, PropertiesAreSetAsReadAndUnmentionedOnesKeepTheirValues) {
 }
 
 TEST(LayoutReader, OnlyTheInheritedReaderTakesEveryComponentAsExisting) {
-  const std::string plain = "object F: TF\n  object Child: TLabel\n    Text = 'x'\n  end\nend\n";
   const std::string inherited = "inherited F: TF\n  inherited Child: TLabel [0]\n    Text = 'x'\n  end\nend\n";
+  // "object" and "inline" both name a component to create.
+  for (const std::string keyword : {"object", "inline"}) {
+    const std::string plain = "object F: TF\n  " + keyword + " Child: TLabel [1]\n    Text = 'x'\n  end\nend\n";
 
-  auto form = MakeValueForm();
-  try {
-    TReader(plain).ReadRootComponent(*form);
-    ADD_FAILURE() << "the plain reader would have had to create Child";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), u"Layout line 2: cannot create \"Child\": a layout only sets the properties of existing controls");
+    auto form = MakeValueForm();
+    try {
+      TReader(plain).ReadRootComponent(*form);
+      ADD_FAILURE() << "the plain reader would have had to create Child: " << keyword;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), u"Layout line 2: cannot create \"Child\": a layout only sets the properties of existing controls")
+          << keyword;
+    }
+    EXPECT_TRUE(form->Control(u"Child").SetOrder.empty()) << keyword;
+
+    TReader(inherited).ReadRootComponent(*form);
+    EXPECT_EQ(form->Control(u"Child").Values.at(u"Text"), Str(u"x")) << keyword;
+
+    auto again = MakeValueForm();
+    TAsInheritedReader(plain).ReadRootComponent(*again);
+    EXPECT_EQ(again->Control(u"Child").Values.at(u"Text"), Str(u"x")) << keyword;
   }
-  EXPECT_TRUE(form->Control(u"Child").SetOrder.empty());
-
-  TReader(inherited).ReadRootComponent(*form);
-  EXPECT_EQ(form->Control(u"Child").Values.at(u"Text"), Str(u"x"));
-
-  auto again = MakeValueForm();
-  TAsInheritedReader(plain).ReadRootComponent(*again);
-  EXPECT_EQ(again->Control(u"Child").Values.at(u"Text"), Str(u"x"));
 }
 
 TEST(LayoutReader, DamagedTextFailsCleanly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/application.h"
 #include "base/exception.h"
 #include "lang/component_resource.h"
 #include "lang/language_module.h"
@@ -51,6 +52,8 @@ void TFormUpdater::ApplyLanguageSetting() {
 void TFormUpdater::FormCloseQuery(bool& CanClose) { CanClose = Allowclose; }
 
 void TFormUpdater::ButtonDetailsClick() { view_->SetBound(TControlId::FormUpdater, TBound::Height, 245); }
+
+std::u16string TFormUpdater::MessageBoxTitle() const { return Application().Title; }
 
 void TFormUpdater::ExecTerminated(TThread*) {
   // The worker frees itself once this returns.

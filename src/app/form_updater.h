@@ -14,7 +14,7 @@
 class TExec;
 class TThread;
 
-class TFormUpdater : public TUpdaterWindow, public TLayoutForm {
+class TFormUpdater : public TUpdaterWindow, public TLayoutForm, public TFormEvents {
 public:
   // Creates the window and its controls, reads the layout "TFORMUPDATER" of the program
   // into them, then runs FormCreate.
@@ -23,10 +23,12 @@ public:
 
   // Event handlers; the view calls them on the UI thread.
   void FormCreate();
-  void FormActivate();
-  void FormCloseQuery(bool& CanClose);
-  void ButtonDetailsClick();
+  void FormActivate() override;
+  void FormCloseQuery(bool& CanClose) override;
+  void ButtonDetailsClick() override;
   void ExecTerminated(TThread* Sender);
+  // The application's title, as set when the box shows.
+  std::u16string MessageBoxTitle() const override;
 
   // TUpdaterWindow: the worker's channels reach the controls here (UI thread).
   void SetStatusText(const std::u16string& text) override;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class TFormUpdater;
+#include "app/form_events.h"
 
 enum class TControlId { FormUpdater, LabelBottom, ButtonDetails, MemoLog, ProgressFiles };
 inline constexpr int kControlCount = 5;  // the window included
@@ -79,7 +79,7 @@ public:
   // True when the last line of the details log is within its visible area.
   virtual bool LastLogLineVisible() const = 0;
 
-  // The plain modal message box with one OK button, titled with the application title.
+  // The plain modal message box with one OK button, titled with the form's MessageBoxTitle.
   virtual void ShowMessageBox(const std::u16string& text) = 0;
 
   virtual void Show() = 0;
@@ -92,4 +92,4 @@ public:
 };
 
 // The platform's view for `form`; it delivers the window's events to the form's handlers.
-std::unique_ptr<TFormView> CreateFormView(TFormUpdater& form);
+std::unique_ptr<TFormView> CreateFormView(TFormEvents& form);

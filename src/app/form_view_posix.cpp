@@ -15,8 +15,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/application.h"
-#include "app/form_updater.h"
 #include "app/form_view.h"
 #include "base/exception.h"
 #include "base/text.h"
@@ -31,14 +29,14 @@ constexpr std::chrono::duration<double> kLogFlushWait = std::chrono::millisecond
 // A failure in a handler is shown and the window goes on, as the toolkit of the
 // original window did.
 template <typename Handler>
-void Guarded(Handler handler) {
+void Guarded(const TFormEvents& form, Handler handler) {
   try {
     handler();
   } catch (const Exception& failure) {
-    fl_message_title(ToUtf8(Application().Title).c_str());
+    fl_message_title(ToUtf8(form.MessageBoxTitle()).c_str());
     fl_alert("%s", ToUtf8(failure.Message()).c_str());
   } catch (const std::exception& failure) {
-    fl_message_title(ToUtf8(Application().Title).c_str());
+    fl_message_title(ToUtf8(form.MessageBoxTitle()).c_str());
     fl_alert("%s", failure.what());
   }
 }
@@ -166,7 +164,7 @@ private:
 
 class TFormViewFltk final : public TFormView {
 public:
-  explicit TFormViewFltk(TFormUpdater& form);
+  explicit TFormViewFltk(TFormEvents& form);
   ~TFormViewFltk() override;
 
   void SetBound(TControlId control, TBound bound, int value) override;
@@ -212,7 +210,7 @@ private:
   // Moves the lines waiting in pending_log_ into the editor and scrolls to the end.
   void FlushLog() const;
 
-  TFormUpdater& form_;
+  TFormEvents& form_;
   mutable TLogBuffer buffer_;  // outlives the editor that shows it
   std::unique_ptr<TFormWindow> window_;  // owns the controls
   TStatusLabel* label_;
@@ -240,7 +238,7 @@ int TFormWindow::handle(int event) {
   return used;
 }
 
-TFormViewFltk::TFormViewFltk(TFormUpdater& form) : form_(form) {
+TFormViewFltk::TFormViewFltk(TFormEvents& form) : form_(form) {
   fl_open_display();
   window_ = std::make_unique<TFormWindow>(*this);
   window_->begin();
@@ -502,7 +500,7 @@ void TFormViewFltk::ShowMessageBox(const std::u16string& text) {
   // The lines written before the box are drawn before it waits for the user.
   if (window_->shown())
     Fl::flush();
-  fl_message_title(ToUtf8(Application().Title).c_str());
+  fl_message_title(ToUtf8(form_.MessageBoxTitle()).c_str());
   fl_message("%s", ToFltkText(text).c_str());
   // As on other systems, closing the box gives the window back its activation.
   if (Showing())
@@ -524,7 +522,7 @@ void TFormViewFltk::Close() {
 
 void TFormViewFltk::Activated() {
   if (Showing())
-    Guarded([this] { form_.FormActivate(); });
+    Guarded(form_, [this] { form_.FormActivate(); });
 }
 
 void TFormViewFltk::CloseRequested(Fl_Widget*, void* view) {
@@ -532,13 +530,15 @@ void TFormViewFltk::CloseRequested(Fl_Widget*, void* view) {
   // close shortcut of the window manager do.
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
     return;
-  Guarded([view] { static_cast<TFormViewFltk*>(view)->Close(); });
+  auto* self = static_cast<TFormViewFltk*>(view);
+  Guarded(self->form_, [self] { self->Close(); });
 }
 
 void TFormViewFltk::ButtonClicked(Fl_Widget*, void* view) {
-  Guarded([view] { static_cast<TFormViewFltk*>(view)->form_.ButtonDetailsClick(); });
+  auto* self = static_cast<TFormViewFltk*>(view);
+  Guarded(self->form_, [self] { self->form_.ButtonDetailsClick(); });
 }
 
 }  // namespace
 
-std::unique_ptr<TFormView> CreateFormView(TFormUpdater& form) { return std::make_unique<TFormViewFltk>(form); }
+std::unique_ptr<TFormView> CreateFormView(TFormEvents& form) { return std::make_unique<TFormViewFltk>(form); }

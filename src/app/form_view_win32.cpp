@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 
-#include "app/application.h"
-#include "app/form_updater.h"
 #include "app/form_view.h"
 #include "app/resources/resources.h"
 #include "base/ascii_case.h"
@@ -79,7 +77,7 @@ private:
 
 class TFormViewWin32 final : public TFormView {
 public:
-  explicit TFormViewWin32(TFormUpdater& form);
+  explicit TFormViewWin32(TFormEvents& form);
   ~TFormViewWin32() override;
 
   void SetBound(TControlId control, TBound bound, int value) override;
@@ -124,7 +122,7 @@ private:
   void SortTabOrder();
   HBRUSH ColorBrush(TControlId control, HDC dc);
 
-  TFormUpdater& form_;
+  TFormEvents& form_;
   HWND hwnd_ = nullptr;
   HWND label_ = nullptr;
   HWND button_ = nullptr;
@@ -171,7 +169,7 @@ void RegisterWindowClass() {
   registered = true;
 }
 
-TFormViewWin32::TFormViewWin32(TFormUpdater& form) : form_(form) {
+TFormViewWin32::TFormViewWin32(TFormEvents& form) : form_(form) {
   RegisterWindowClass();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
@@ -539,7 +537,7 @@ bool TFormViewWin32::LastLogLineVisible() const {
 void TFormViewWin32::ShowMessageBox(const std::u16string& text) {
   // The lines written before the box are in the details log while it waits for the user.
   FlushLog();
-  MessageBoxW(hwnd_, Wide(text), Wide(Application().Title), MB_OK);
+  MessageBoxW(hwnd_, Wide(text), Wide(form_.MessageBoxTitle()), MB_OK);
 }
 
 void TFormViewWin32::Show() {
@@ -621,4 +619,4 @@ LRESULT TFormViewWin32::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam
 
 }  // namespace
 
-std::unique_ptr<TFormView> CreateFormView(TFormUpdater& form) { return std::make_unique<TFormViewWin32>(form); }
+std::unique_ptr<TFormView> CreateFormView(TFormEvents& form) { return std::make_unique<TFormViewWin32>(form); }

@@ -42,7 +42,6 @@ struct TReader::TParser {
 
   // The header of the object being read, which ReadPrefix takes.
   TFilerFlags HeaderFlags = 0;
-  int HeaderPosition = -1;
 
   [[noreturn]] void Fail(const std::u16string& what) const { FailAt(TokenLine, what); }
   [[noreturn]] static void FailAt(int line, const std::u16string& what) {
@@ -226,10 +225,7 @@ TReader::TReader(std::string_view text) : parser_(std::make_unique<TParser>()) {
 
 TReader::~TReader() = default;
 
-void TReader::ReadPrefix(TFilerFlags& flags, int& child_pos) {
-  flags = parser_->HeaderFlags;
-  child_pos = parser_->HeaderPosition;
-}
+void TReader::ReadPrefix(TFilerFlags& flags) { flags = parser_->HeaderFlags; }
 
 void TReader::ReadRootComponent(TLayoutForm& root) {
   parser_->Next();
@@ -243,25 +239,23 @@ void TReader::ReadComponent(TLayoutForm& root, bool is_root, int depth) {
   int line = p.TokenLine;
   if (!p.AtObject())
     p.Fail(u"expected object, inherited or inline");
-  p.HeaderFlags = p.IsWord(u"inherited") ? TFilerFlags{ffInherited} : p.IsWord(u"inline") ? TFilerFlags{ffInline} : 0;
-  p.HeaderPosition = -1;
+  p.HeaderFlags = p.IsWord(u"inherited") ? TFilerFlags{ffInherited} : 0;
   p.Next();
   std::u16string name = p.ExpectName(u"a component name");
   p.Expect(':');
   p.ExpectName(u"a class name");
+  // A position among the siblings, "[n]": checked, then ignored, as the controls exist
+  // already and a layout never reorders them.
   if (p.IsSymbol('[')) {
     p.Next();
     if (p.Kind != TToken::Integer || p.Number < 0 || p.Number > std::numeric_limits<int>::max())
       p.Fail(u"expected a position");
-    p.HeaderFlags |= ffChildPos;
-    p.HeaderPosition = static_cast<int>(p.Number);
     p.Next();
     p.Expect(']');
   }
 
   TFilerFlags flags = 0;
-  int child_pos = -1;
-  ReadPrefix(flags, child_pos);
+  ReadPrefix(flags);
   // The root is the window being read into, whatever its stored name.
   TLayoutComponent* component = &root;
   if (!is_root) {
@@ -303,7 +297,7 @@ void TReader::ReadProperty(TLayoutComponent& component, std::u16string_view comp
     p.FailAt(line, std::u16string(component_name) + u" has no property " + name);
 }
 
-void TAsInheritedReader::ReadPrefix(TFilerFlags& flags, int& child_pos) {
-  TReader::ReadPrefix(flags, child_pos);
+void TAsInheritedReader::ReadPrefix(TFilerFlags& flags) {
+  TReader::ReadPrefix(flags);
   flags |= ffInherited;
 }

@@ -10,8 +10,6 @@
 // What the prefix of an object says about it.
 enum TFilerFlag : unsigned {
   ffInherited = 1,  // the component exists already: look it up by name
-  ffChildPos = 2,   // a position among its siblings was given
-  ffInline = 4,     // a frame
 };
 using TFilerFlags = unsigned;
 
@@ -43,10 +41,10 @@ public:
   void ReadRootComponent(TLayoutForm& root);
 
 protected:
-  // Takes the prefix of the object about to be read: the flags of its keyword
-  // ("inherited", "inline") and its position, "[n]" after the class name. A component
-  // without ffInherited would have to be created, which a layout never does here.
-  virtual void ReadPrefix(TFilerFlags& flags, int& child_pos);
+  // Takes the prefix of the object about to be read: the flags of its keyword. A
+  // component without ffInherited ("object", "inline") would have to be created, which a
+  // layout never does here.
+  virtual void ReadPrefix(TFilerFlags& flags);
 
 private:
   struct TParser;
@@ -62,5 +60,5 @@ public:
   using TReader::TReader;
 
 protected:
-  void ReadPrefix(TFilerFlags& flags, int& child_pos) override;
+  void ReadPrefix(TFilerFlags& flags) override;
 };

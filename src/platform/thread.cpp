@@ -4,11 +4,6 @@
 
 #include "platform/main_thread.h"
 
-TThread::TThread(bool CreateSuspended) {
-  if (!CreateSuspended)
-    Start();
-}
-
 TThread::~TThread() {
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id())

@@ -1,4 +1,5 @@
-// A worker thread class with the semantics the run relies on: created suspended and
+// A worker thread class with the semantics the run relies on: always created suspended
+// (a thread started in the constructor would run before the derived object exists) and
 // started by its creator, Terminate/Terminated, Synchronize, an OnTerminate handler run
 // on the UI thread, and freeing itself on termination.
 #pragma once
@@ -9,7 +10,7 @@
 
 class TThread {
 public:
-  explicit TThread(bool CreateSuspended);
+  TThread() = default;
   virtual ~TThread();
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;

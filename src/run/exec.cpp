@@ -1,6 +1,6 @@
 #include "run/exec.h"
 
-TExec::TExec(TUpdaterWindow& _FormUpdater) : TThread(true), FormUpdater(_FormUpdater) {
+TExec::TExec(TUpdaterWindow& _FormUpdater) : FormUpdater(_FormUpdater) {
   FreeOnTerminate = true;
 }
 
